@@ -10,10 +10,12 @@ if(VH_SANITIZE STREQUAL "address")
     set(VH_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 elseif(VH_SANITIZE STREQUAL "thread")
     set(VH_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
-elseif(VH_SANITIZE STREQUAL "realtime")
-    set(VH_SAN_FLAGS -fsanitize=realtime -fno-omit-frame-pointer)
 elseif(NOT VH_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "VH_SANITIZE must be address, thread, realtime or empty")
+    # RealtimeSanitizer needs no tree of its own: the realtime check links its
+    # runtime into a normal tree and enters the realtime context itself.
+    # (JUCE 7.0.5 does not compile with clang 19 or later, so -fsanitize=realtime
+    # cannot be used on it.)
+    message(FATAL_ERROR "VH_SANITIZE must be address, thread or empty")
 endif()
 
 if(VH_SAN_FLAGS)

@@ -1,25 +1,28 @@
 #pragma once
 
 // Marks the few places where the audio thread may block or allocate by design
-// (a timer start, the buffer growth for an over-long block). Under
-// RealtimeSanitizer the section is exempt from its checks; elsewhere it is empty.
+// (a timer start, the buffer growth for an over-long block). When the
+// RealtimeSanitizer runtime is linked in, the section is exempt from its
+// checks; elsewhere the weak symbols are null and the guard does nothing.
 
-#if defined(__has_feature)
- #if __has_feature(realtime_sanitizer)
-  #include <sanitizer/rtsan_interface.h>
-  #define VH_HAS_RTSAN 1
- #endif
-#endif
+extern "C" __attribute__ ((weak)) void __rtsan_disable();
+extern "C" __attribute__ ((weak)) void __rtsan_enable();
 
 class NonRealtimeSection
 {
 public:
-    NonRealtimeSection() = default;
+    NonRealtimeSection()
+    {
+        if (__rtsan_disable != nullptr)
+            __rtsan_disable();
+    }
+
+    ~NonRealtimeSection()
+    {
+        if (__rtsan_enable != nullptr)
+            __rtsan_enable();
+    }
+
     NonRealtimeSection (const NonRealtimeSection&) = delete;
     NonRealtimeSection& operator= (const NonRealtimeSection&) = delete;
-
-private:
-   #if VH_HAS_RTSAN
-    __rtsan::ScopedDisabler disabler;
-   #endif
 };

@@ -2,8 +2,10 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 
-# clang-22 everywhere, so that the sanitizer trees and the release tree share one compiler.
-cmake_common=(-G Ninja -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22)
+cmake_common=(-G Ninja)
+# The sanitizer trees and the fuzzers use clang 14: JUCE 7.0.5 does not compile
+# with clang 19 or later.
+clang_tree=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
 if command -v ccache >/dev/null 2>&1; then
     cmake_common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi

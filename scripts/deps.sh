@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(juce-modules-source cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth ccache clang-22 libclang-rt-22-dev)
+          libbenchmark-dev xvfb xauth ccache clang-14 libclang-rt-14-dev libclang-rt-22-dev)
 
 missing=()
 for p in "${packages[@]}"; do

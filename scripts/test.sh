@@ -15,11 +15,11 @@ configure_and_build release -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer, with the fuzzers"
-configure_and_build asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVH_SANITIZE=address -DVH_FUZZ=ON "${off[@]}"
+configure_and_build asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang_tree[@]}" -DVH_SANITIZE=address -DVH_FUZZ=ON "${off[@]}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer: concurrency tests"
-configure_and_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVH_SANITIZE=thread "${off[@]}"
+configure_and_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang_tree[@]}" -DVH_SANITIZE=thread "${off[@]}"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir "$root/build/tsan" --output-on-failure -R Concurrency

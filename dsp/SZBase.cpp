@@ -1,0 +1,215 @@
+#include "dsp/SZBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+double factorial (int m)
+{
+    if (m <= 1)
+        return 1.0;
+    return (double) m * factorial (m - 1);
+}
+
+double bilinearCoefficient (const double* poly, int order, int k, double sampleRate)
+{
+    const int n = order;
+    const double twoFs = 2.0 * sampleRate;
+    double c = 0.0;
+
+    for (int i = 0; i <= n; ++i)
+    {
+        double weight = 0.0;
+        for (int j = std::max (0, i + k - n); j <= std::min (i, k); ++j)
+        {
+            const double sign = (j % 2 == 0) ? 1.0 : -1.0;
+            weight += sign * (factorial (i) * factorial (n - i))
+                      / (factorial (i - j) * factorial (j) * factorial (k - j) * factorial (n - i - k + j));
+        }
+        c += poly[i] * std::pow (twoFs, (double) i) * weight;
+    }
+    return c;
+}
+
+SZBase::SZBase()
+{
+    sampleRate = 44100.0f;
+    name = "ModuleBase";
+}
+
+void SZBase::resetSmoothing() {}
+
+template <int Order>
+ModSZBaseRamped<Order>::ModSZBaseRamped()
+{
+    for (auto& t : targetCoefficients)
+        t.store (0.0, std::memory_order_relaxed);
+    rampLength = 2048;
+    inverseRampLength = 1.0 / 2048.0;
+    initialise();
+    clear();
+}
+
+template <int Order>
+void ModSZBaseRamped<Order>::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    rampLength = rampLengthForSampleRate (rate);
+    inverseRampLength = 1.0 / (double) rampLength;
+}
+
+template <int Order>
+void ModSZBaseRamped<Order>::reset()
+{
+    initialise();
+    clear();
+}
+
+template <int Order>
+void ModSZBaseRamped<Order>::clear()
+{
+    std::fill (std::begin (leftHistory), std::end (leftHistory), 0.0);
+    std::fill (std::begin (rightHistory), std::end (rightHistory), 0.0);
+}
+
+// Like every preparation step, initialise() must not run while another thread
+// sets coefficients or processes.
+template <int Order>
+void ModSZBaseRamped<Order>::initialise()
+{
+    firstCoefficients = true;
+    rampCounter.store (0, std::memory_order_relaxed);
+    for (int k = 0; k < numCoefficients; ++k)
+    {
+        targetCoefficients[k].store (0.0, std::memory_order_relaxed);
+        currentCoefficients[k] = 0.0;
+        rampStart[k] = 0.0;
+        rampIncrement[k] = 0.0;
+        rampTarget[k] = 0.0;
+    }
+    a0 = 1.0;
+    coefficientsPending.store (false, std::memory_order_relaxed);
+    takenSequence = targetSequence.load (std::memory_order_relaxed);
+}
+
+template <int Order>
+void ModSZBaseRamped<Order>::resetSmoothing() {}
+
+template <int Order>
+void ModSZBaseRamped<Order>::setAnalogCoefficients (const double* denominator, const double* numerator)
+{
+    const double fs = (double) sampleRate;
+    double values[numCoefficients];
+
+    const auto sequence = targetSequence.load (std::memory_order_relaxed);
+    targetSequence.store (sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    coefficientsPending.store (false, std::memory_order_relaxed);
+    rampCounter.store (rampLength, std::memory_order_relaxed);
+
+    a0 = bilinearCoefficient (denominator, Order, 0, fs);
+    for (int k = 1; k <= Order; ++k)
+        values[k - 1] = bilinearCoefficient (denominator, Order, k, fs) / a0;
+    for (int k = 0; k <= Order; ++k)
+        values[Order + k] = bilinearCoefficient (numerator, Order, k, fs) / a0;
+
+    for (int k = 0; k < numCoefficients; ++k)
+        targetCoefficients[k].store (values[k], std::memory_order_relaxed);
+
+    targetSequence.store (sequence + 2, std::memory_order_release);
+    coefficientsPending.store (true, std::memory_order_release);
+
+    // Only after initialise(), which the owner runs while nothing processes,
+    // so the audio thread is not reading these yet.
+    if (firstCoefficients)
+    {
+        std::copy (std::begin (values), std::end (values), currentCoefficients);
+        firstCoefficients = false;
+    }
+}
+
+template <int Order>
+void ModSZBaseRamped<Order>::startCoefficientRamp()
+{
+    const auto sequence = targetSequence.load (std::memory_order_acquire);
+    if (sequence == takenSequence || (sequence & 1u) != 0)
+        return; // nothing new, or a set still being written: it stays pending
+
+    double values[numCoefficients];
+    for (int k = 0; k < numCoefficients; ++k)
+        values[k] = targetCoefficients[k].load (std::memory_order_relaxed);
+
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (targetSequence.load (std::memory_order_relaxed) != sequence)
+        return; // overwritten while copying: take it at the next block
+
+    takenSequence = sequence;
+    coefficientsPending.store (false, std::memory_order_relaxed);
+
+    for (int k = 0; k < numCoefficients; ++k)
+    {
+        rampStart[k] = currentCoefficients[k];
+        rampIncrement[k] = (values[k] - currentCoefficients[k]) * inverseRampLength;
+        rampTarget[k] = values[k];
+    }
+    rampCounter.store (0, std::memory_order_relaxed);
+}
+
+template class ModSZBaseRamped<1>;
+template class ModSZBaseRamped<3>;
+template class ModSZBaseRamped<4>;
+template class ModSZBaseRamped<5>;
+
+SZBase2s::SZBase2s()
+{
+    clear();
+    initialise();
+}
+
+void SZBase2s::clear()
+{
+    std::fill (std::begin (leftHistory), std::end (leftHistory), 0.0);
+    std::fill (std::begin (rightHistory), std::end (rightHistory), 0.0);
+}
+
+void SZBase2s::initialise()
+{
+    a0 = 1.0;
+    a1 = a2 = b0 = b1 = b2 = 0.0;
+}
+
+void SZBase2s::resetSmoothing() {}
+
+void SZBase2s::setAnalogCoefficients (const double* denominator, const double* numerator)
+{
+    const double fs = (double) sampleRate;
+    a0 = bilinearCoefficient (denominator, 2, 0, fs);
+    a1 = bilinearCoefficient (denominator, 2, 1, fs) / a0;
+    a2 = bilinearCoefficient (denominator, 2, 2, fs) / a0;
+    b0 = bilinearCoefficient (numerator, 2, 0, fs) / a0;
+    b1 = bilinearCoefficient (numerator, 2, 1, fs) / a0;
+    b2 = bilinearCoefficient (numerator, 2, 2, fs) / a0;
+}
+
+void SZBase2s::filterSample (double* sample, double* history) const noexcept
+{
+    const double x = *sample;
+    const double forward = b0 * x + b1 * history[0] + b2 * history[1];
+    const double feedback = a1 * history[2] + a2 * history[3];
+    double y = forward - feedback;
+    y = (y - 1e-20) + 1e-20;
+
+    history[1] = history[0];
+    history[0] = x;
+    history[3] = history[2];
+    history[2] = y;
+    *sample = y;
+}
+
+void SZBase2s::processMonoSample (double* sample) { filterSample (sample, leftHistory); }
+
+void SZBase2s::processStereoSample (double* left, double* right)
+{
+    filterSample (left, leftHistory);
+    filterSample (right, rightHistory);
+}

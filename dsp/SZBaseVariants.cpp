@@ -1,0 +1,416 @@
+#include "dsp/SZBaseVariants.h"
+
+#include <algorithm>
+
+// ---- accumulating ramp ------------------------------------------------------
+
+template <int Order>
+ModSZBaseAccumulated<Order>::ModSZBaseAccumulated()
+{
+    rampLength = 2048;
+    inverseRampLength = 1.0 / 2048.0;
+    initialise();
+    clear();
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    rampLength = 2 * rampLengthForSampleRate (rate);
+    inverseRampLength = 1.0 / (double) rampLength;
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::reset()
+{
+    initialise();
+    clear();
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::clear()
+{
+    std::fill (std::begin (leftHistory), std::end (leftHistory), 0.0);
+    std::fill (std::begin (rightHistory), std::end (rightHistory), 0.0);
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::initialise()
+{
+    firstCoefficients = true;
+    rampCounter = 0;
+    std::fill (std::begin (targetCoefficients), std::end (targetCoefficients), 0.0);
+    std::fill (std::begin (currentCoefficients), std::end (currentCoefficients), 0.0);
+    std::fill (std::begin (rampIncrement), std::end (rampIncrement), 0.0);
+    a0 = 1.0;
+    coefficientsPending = false;
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::resetSmoothing() {}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::setAnalogCoefficients (const double* denominator, const double* numerator)
+{
+    const double fs = (double) sampleRate;
+    coefficientsPending = false;
+    a0 = bilinearCoefficient (denominator, Order, 0, fs);
+    for (int k = 1; k <= Order; ++k)
+        targetCoefficients[k - 1] = bilinearCoefficient (denominator, Order, k, fs) / a0;
+    for (int k = 0; k <= Order; ++k)
+        targetCoefficients[Order + k] = bilinearCoefficient (numerator, Order, k, fs) / a0;
+    coefficientsPending = true;
+
+    if (firstCoefficients)
+    {
+        std::copy (std::begin (targetCoefficients), std::end (targetCoefficients), currentCoefficients);
+        firstCoefficients = false;
+    }
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::startCoefficientRamp()
+{
+    if (! coefficientsPending)
+        return;
+    rampCounter = 0;
+    coefficientsPending = false;
+    for (int k = 0; k < numCoefficients; ++k)
+        rampIncrement[k] = (targetCoefficients[k] - currentCoefficients[k]) * inverseRampLength;
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::rampStep() noexcept
+{
+    if (rampCounter < rampLength)
+    {
+        ++rampCounter;
+        for (int k = 0; k < numCoefficients; ++k)
+            currentCoefficients[k] += rampIncrement[k];
+        if (rampCounter == rampLength)
+            std::copy (std::begin (targetCoefficients), std::end (targetCoefficients), currentCoefficients);
+    }
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::filterSample (double* sample, double* history) const noexcept
+{
+    const double* a = currentCoefficients;
+    const double* b = currentCoefficients + Order;
+    double* xs = history;
+    double* ys = history + Order;
+
+    const double x = *sample;
+    double forward = b[0] * x;
+    for (int k = 1; k <= Order; ++k)
+        forward += b[k] * xs[k - 1];
+    double feedback = a[0] * ys[0];
+    for (int k = 2; k <= Order; ++k)
+        feedback += a[k - 1] * ys[k - 1];
+
+    double y = forward - feedback;
+    y = (y - 1e-20) + 1e-20;
+
+    for (int k = Order - 1; k > 0; --k)
+    {
+        xs[k] = xs[k - 1];
+        ys[k] = ys[k - 1];
+    }
+    xs[0] = x;
+    ys[0] = y;
+
+    *sample = (double) (float) y;
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::processMonoSample (double* sample)
+{
+    rampStep();
+    filterSample (sample, leftHistory);
+}
+
+template <int Order>
+void ModSZBaseAccumulated<Order>::processStereoSample (double* left, double* right)
+{
+    rampStep();
+    filterSample (left, leftHistory);
+    filterSample (right, rightHistory);
+}
+
+template class ModSZBaseAccumulated<3>;
+template class ModSZBaseAccumulated<4>;
+template class ModSZBaseAccumulated<5>;
+
+// ---- transposed direct form II ----------------------------------------------
+
+template <class Base>
+ModSZBaseTII<Base>::ModSZBaseTII()
+{
+    this->rampLength = 2048;
+    this->inverseRampLength = 1.0 / 2048.0;
+    this->initialise();
+    this->clear();
+}
+
+template <class Base>
+void ModSZBaseTII<Base>::filterSample (double* sample, double* state) const noexcept
+{
+    constexpr int n = Base::order;
+    const double* a = this->currentCoefficients;
+    const double* b = this->currentCoefficients + n;
+
+    const double x = *sample;
+    const double y = b[0] * x + state[0];
+    for (int k = 1; k < n; ++k)
+        state[k - 1] = b[k] * x + state[k] - a[k - 1] * y;
+    state[n - 1] = b[n] * x - a[n - 1] * y;
+    *sample = y;
+}
+
+template <class Base>
+void ModSZBaseTII<Base>::processMonoSample (double* sample)
+{
+    this->rampStep();
+    filterSample (sample, this->leftHistory);
+}
+
+template <class Base>
+void ModSZBaseTII<Base>::processStereoSample (double* left, double* right)
+{
+    this->rampStep();
+    filterSample (left, this->leftHistory);
+    filterSample (right, this->rightHistory);
+}
+
+template class ModSZBaseTII<ModSZBase1y>;
+template class ModSZBaseTII<ModSZBase3y>;
+template class ModSZBaseTII<ModSZBase4y>;
+template class ModSZBaseTII<ModSZBase5y>;
+
+// ---- cross-fading second order ----------------------------------------------
+
+SZBase2::SZBase2()
+{
+    clear();
+    initialise();
+}
+
+void SZBase2::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    fadeLength = rampLengthForSampleRate (rate) / 16;
+    fadeLengthDouble = (double) fadeLength;
+}
+
+void SZBase2::clear()
+{
+    newLeft = oldLeft = newRight = oldRight = State {};
+    lastNewLeft = lastNewRight = 0.0;
+}
+
+void SZBase2::initialise()
+{
+    firstCoefficients = true;
+    fadeCounter = 0;
+    newFilterRunning = false;
+    newCoefficients = Coefficients {};
+    oldCoefficients = Coefficients {};
+}
+
+void SZBase2::resetSmoothing()
+{
+    fadeCounter = 0;
+    newFilterRunning = false;
+}
+
+void SZBase2::setAnalogCoefficients (const double* denominator, const double* numerator)
+{
+    const double fs = (double) sampleRate;
+    Coefficients c;
+    c.a0 = bilinearCoefficient (denominator, 2, 0, fs);
+    c.a1 = bilinearCoefficient (denominator, 2, 1, fs) / c.a0;
+    c.a2 = bilinearCoefficient (denominator, 2, 2, fs) / c.a0;
+    c.b0 = bilinearCoefficient (numerator, 2, 0, fs) / c.a0;
+    c.b1 = bilinearCoefficient (numerator, 2, 1, fs) / c.a0;
+    c.b2 = bilinearCoefficient (numerator, 2, 2, fs) / c.a0;
+    newCoefficients = c;
+
+    if (firstCoefficients)
+    {
+        oldCoefficients = c;
+        firstCoefficients = false;
+    }
+
+    newLeft = State {};
+    newRight = State {};
+    newFilterRunning = true;
+}
+
+namespace
+{
+// One direct-form-I step; the output is taken before the offset is added
+// back, the state keeps the value with it.
+double runSecondOrder (const SZBase2::Coefficients& c, SZBase2::State& s, double x) noexcept
+{
+    const double forward = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2;
+    const double feedback = c.a1 * s.y1 + c.a2 * s.y2;
+    const double lowered = (forward - feedback) - 1e-20;
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = lowered + 1e-20;
+    return lowered;
+}
+} // namespace
+
+double SZBase2::processChannel (double x, State& newState, State& oldState, double& lastNew, int position) noexcept
+{
+    double yNew;
+    if (newFilterRunning)
+    {
+        yNew = runSecondOrder (newCoefficients, newState, x);
+        lastNew = yNew;
+    }
+    else
+    {
+        newState = State {};
+        yNew = lastNew;
+    }
+
+    if (position < fadeLength)
+    {
+        const double yOld = runSecondOrder (oldCoefficients, oldState, x);
+        const double mix = (double) position / fadeLengthDouble;
+        return (1.0 - mix) * yOld + mix * yNew;
+    }
+
+    oldState = newState;
+    return yNew;
+}
+
+void SZBase2::processMonoSample (double* sample)
+{
+    const int position = fadeCounter;
+    *sample = processChannel (*sample, newLeft, oldLeft, lastNewLeft, position);
+    finishSample (position);
+}
+
+void SZBase2::processStereoSample (double* left, double* right)
+{
+    const int position = fadeCounter;
+    *left = processChannel (*left, newLeft, oldLeft, lastNewLeft, position);
+    *right = processChannel (*right, newRight, oldRight, lastNewRight, position);
+    finishSample (position);
+}
+
+void SZBase2::finishSample (int position) noexcept
+{
+    if (position < fadeLength)
+        ++fadeCounter;
+    else
+        oldCoefficients = newCoefficients;
+}
+
+// ---- second order, ramp started by the coefficients ------------------------
+
+SZBase2x::SZBase2x()
+{
+    clear();
+    initialise();
+}
+
+void SZBase2x::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    rampLength = rampLengthForSampleRate (rate);
+    rampLengthDouble = (double) rampLength;
+}
+
+void SZBase2x::clear()
+{
+    std::fill (std::begin (leftHistory), std::end (leftHistory), 0.0);
+    std::fill (std::begin (rightHistory), std::end (rightHistory), 0.0);
+}
+
+void SZBase2x::initialise()
+{
+    firstCoefficients = true;
+    rampCounter = 0;
+    a0 = 1.0;
+    targetA1 = targetA2 = targetB0 = targetB1 = targetB2 = 0.0;
+    currentA0 = 1.0;
+    currentA1 = currentA2 = currentB0 = currentB1 = currentB2 = 0.0;
+    incrementA0 = incrementA1 = incrementA2 = 0.0;
+    incrementB0 = incrementB1 = incrementB2 = 0.0;
+}
+
+void SZBase2x::resetSmoothing() {}
+
+void SZBase2x::setAnalogCoefficients (const double* denominator, const double* numerator)
+{
+    const double fs = (double) sampleRate;
+    a0 = bilinearCoefficient (denominator, 2, 0, fs);
+    targetA1 = bilinearCoefficient (denominator, 2, 1, fs) / a0;
+    targetA2 = bilinearCoefficient (denominator, 2, 2, fs) / a0;
+    targetB0 = bilinearCoefficient (numerator, 2, 0, fs) / a0;
+    targetB1 = bilinearCoefficient (numerator, 2, 1, fs) / a0;
+    targetB2 = bilinearCoefficient (numerator, 2, 2, fs) / a0;
+
+    if (firstCoefficients)
+    {
+        currentA1 = targetA1;
+        currentA2 = targetA2;
+        currentB0 = targetB0;
+        currentB1 = targetB1;
+        currentB2 = targetB2;
+        firstCoefficients = false;
+    }
+
+    incrementA1 = (targetA1 - currentA1) / rampLengthDouble;
+    incrementA2 = (targetA2 - currentA2) / rampLengthDouble;
+    incrementB0 = (targetB0 - currentB0) / rampLengthDouble;
+    incrementB1 = (targetB1 - currentB1) / rampLengthDouble;
+    incrementB2 = (targetB2 - currentB2) / rampLengthDouble;
+    rampCounter = 0;
+}
+
+void SZBase2x::rampStep() noexcept
+{
+    if (rampCounter < rampLength)
+    {
+        ++rampCounter;
+        currentA1 += incrementA1;
+        currentA2 += incrementA2;
+        currentB0 += incrementB0;
+        currentB1 += incrementB1;
+        currentB2 += incrementB2;
+    }
+}
+
+void SZBase2x::filterSample (double* sample, double* history) const noexcept
+{
+    const double x = *sample;
+    const double forward = currentB0 * x + currentB1 * history[0] + currentB2 * history[1];
+    const double feedback = currentA1 * history[2] + currentA2 * history[3];
+    double y = forward - feedback;
+    y = (y - 1e-20) + 1e-20;
+    history[1] = history[0];
+    history[0] = x;
+    history[3] = history[2];
+    history[2] = y;
+    *sample = y;
+}
+
+void SZBase2x::processMonoSample (double* sample)
+{
+    rampStep();
+    filterSample (sample, leftHistory);
+}
+
+void SZBase2x::processStereoSample (double* left, double* right)
+{
+    rampStep();
+    filterSample (left, leftHistory);
+    filterSample (right, rightHistory);
+}
