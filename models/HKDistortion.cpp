@@ -1,0 +1,1005 @@
+#include "models/HKDistortion.h"
+
+#include "dsp/NonRealtimeSection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr const char* parameterNames[] = { "OnBypass", "InputVolume", "ChannelType", "Gain", "Low",
+                                           "Mid", "High", "Level", "DryWet", "Oversampling" };
+constexpr float defaultValues[] = { 1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.0f };
+constexpr int numEffectParameters = 10;
+
+// Beyond any real rate; keeps the float-to-int conversions defined.
+constexpr double maximumLength = 1.0e8;
+
+bool isParameterIndex (int index) noexcept
+{
+    return index >= 0 && index < numEffectParameters;
+}
+
+// Normalised values are 0..1; anything else (NaN included) is pulled into
+// that range so that the decodings below stay defined.
+float normalised (float value) noexcept
+{
+    if (! (value >= 0.0f))
+        return 0.0f;
+    return std::min (value, 1.0f);
+}
+
+// The rounding of the index decodings: to nearest, ties to even.
+int roundHalfEven (float product) noexcept
+{
+    return (int) std::nearbyint ((double) product);
+}
+
+// Transition lengths, truncated towards zero; at least one sample so that the
+// step 1 / length stays finite.
+int transitionLength (double samples) noexcept
+{
+    if (! (samples >= 1.0))
+        return 1;
+    return (int) std::min (samples, maximumLength);
+}
+
+int settlingSamples (float rate) noexcept
+{
+    const float samples = rate * 0.35f;
+    if (! (samples >= 0.0f))
+        return 0;
+    return (int) std::min ((double) samples, maximumLength);
+}
+
+void clearChannel (float* samples, int numSamples) noexcept
+{
+    std::fill (samples, samples + numSamples, 0.0f);
+}
+
+void copyChannel (const float* source, float* destination, int numSamples) noexcept
+{
+    std::copy (source, source + numSamples, destination);
+}
+} // namespace
+
+//==============================================================================
+std::uint64_t HKDistortion::TransitionRequest::pack() const noexcept
+{
+    const std::uint64_t target = (crossfadeTarget >= 0 && crossfadeTarget < 3) ? (std::uint64_t) crossfadeTarget : 7u;
+    std::uint64_t bits = hasLength ? (std::uint64_t) (std::uint32_t) length : 0u;
+    bits |= (std::uint64_t) (hasLength ? 1u : 0u) << 32;
+    bits |= (std::uint64_t) (hasState ? 1u : 0u) << 33;
+    bits |= (std::uint64_t) ((std::uint32_t) state & 7u) << 34;
+    bits |= (std::uint64_t) (gains & 3u) << 37;
+    bits |= (std::uint64_t) (crossfade & 3u) << 39;
+    bits |= target << 41;
+    return bits;
+}
+
+HKDistortion::TransitionRequest HKDistortion::TransitionRequest::unpack (std::uint64_t bits) noexcept
+{
+    TransitionRequest request;
+    request.hasLength = ((bits >> 32) & 1u) != 0;
+    request.length = (int) (std::uint32_t) bits;
+    request.hasState = ((bits >> 33) & 1u) != 0;
+    request.state = (BypassState) ((bits >> 34) & 7u);
+    request.gains = (Gains) ((bits >> 37) & 3u);
+    request.crossfade = (Crossfade) ((bits >> 39) & 3u);
+    const auto target = (int) ((bits >> 41) & 7u);
+    request.crossfadeTarget = target < 3 ? target : -1;
+    return request;
+}
+
+std::uint64_t HKDistortion::TransitionRequest::merge (std::uint64_t earlier, std::uint64_t later) noexcept
+{
+    auto merged = unpack (earlier);
+    const auto next = unpack (later);
+
+    if (next.hasState)
+    {
+        merged.hasState = true;
+        merged.state = next.state;
+    }
+    if (next.gains != keepGains)
+        merged.gains = next.gains;
+    if (next.hasLength)
+    {
+        merged.hasLength = true;
+        merged.length = next.length;
+    }
+    if (next.crossfade != keepCrossfade)
+    {
+        merged.crossfade = next.crossfade;
+        merged.crossfadeTarget = next.crossfadeTarget;
+    }
+    return merged.pack();
+}
+
+void HKDistortion::postTransition (const TransitionRequest& request) noexcept
+{
+    const auto bits = request.pack();
+    auto pending = pendingTransitions_.load (std::memory_order_relaxed);
+    while (! pendingTransitions_.compare_exchange_weak (pending, TransitionRequest::merge (pending, bits),
+                                                        std::memory_order_release, std::memory_order_relaxed))
+    {
+    }
+}
+
+//==============================================================================
+HKDistortion::ScopedClaim::ScopedClaim (HKDistortion& owner, unsigned members)
+    : owner_ (owner), members_ (members)
+{
+    // Pairs with the audio thread's store of membersInUse_ and load of
+    // membersBusy_ (both sequentially consistent): either the block sees the
+    // claim and leaves the members alone, or this waits until it has ended.
+    owner_.membersBusy_.fetch_or (members_, std::memory_order_seq_cst);
+    while ((owner_.membersInUse_.load (std::memory_order_seq_cst) & members_) != 0)
+        std::this_thread::yield();
+}
+
+HKDistortion::ScopedClaim::~ScopedClaim()
+{
+    owner_.membersBusy_.fetch_and (~members_, std::memory_order_release);
+}
+
+//==============================================================================
+HKDistortion::HKDistortion()
+{
+    parameters = new float[numEffectParameters];
+    name = "HKDistortion";
+    numParameters = numEffectParameters;
+
+    for (int i = 0; i < numEffectParameters; ++i)
+        setParameter (i, defaultValues[i]);
+
+    diodeTableA_ = makeDiodeTableA();
+    diodeTableB_ = makeDiodeTableB();
+
+    mdm_.setDiodeTableRange (diodeTableA_.minimum, diodeTableA_.maximum, diodeTableA_.size);
+    mdm_.setDiodeTable (diodeTableA_.samples.data());
+    mgm_.setDiodeTableRange (diodeTableA_.minimum, diodeTableA_.maximum, diodeTableA_.size);
+    mgm_.setDiodeTable (diodeTableA_.samples.data());
+    msm_.setDiodeTableRange (diodeTableB_.minimum, diodeTableB_.maximum, diodeTableB_.size);
+    msm_.setDiodeTable (diodeTableB_.samples.data());
+
+    clear();
+    initialise();
+}
+
+HKDistortion::~HKDistortion()
+{
+    stopTimer();
+    // Waits for a timer callback or parameter operation still running.
+    const std::lock_guard<std::mutex> lock (controlMutex_);
+    delete[] parameters;
+    parameters = nullptr;
+}
+
+//==============================================================================
+void HKDistortion::setSampleRate (float rate)
+{
+    if (! (rate > 0.0f) || ! std::isfinite (rate))
+        return;
+
+    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const ScopedClaim claim (*this, allMembers);
+    sampleRate = rate;
+    inputVolume_.setSampleRate (rate);
+    mdm_.setSampleRate (rate);
+    mgm_.setSampleRate (rate);
+    msm_.setSampleRate (rate);
+    alignment_.setSampleRate (rate);
+}
+
+void HKDistortion::clear()
+{
+    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const ScopedClaim claim (*this, allMembers);
+    inputVolume_.clear();
+    mdm_.clear();
+    mgm_.clear();
+    msm_.clear();
+    alignment_.clear();
+}
+
+void HKDistortion::initialise()
+{
+    const std::lock_guard<std::mutex> lock (controlMutex_);
+    targetModel_.store (-1, std::memory_order_relaxed);
+    appliedOversampling_.store (-1, std::memory_order_relaxed);
+
+    const ScopedClaim claim (*this, allMembers);
+    inputVolume_.initialise();
+    mdm_.initialise();
+    mgm_.initialise();
+    msm_.initialise();
+    alignment_.initialise();
+}
+
+void HKDistortion::suspend()
+{
+    clearIdleMembers();
+    settlePending_.store (true, std::memory_order_release);
+
+    // Takes the framework's timer lock (and starts its thread the first time).
+    [[maybe_unused]] NonRealtimeSection section;
+    startTimerHz (10);
+}
+
+void HKDistortion::update()
+{
+    const std::lock_guard<std::mutex> lock (controlMutex_);
+    startBypassFade();
+    startModelCrossfade();
+    {
+        const ScopedClaim claim (*this, inputVolumeBit);
+        inputVolume_.update();
+    }
+    restartModel (targetModel_.load (std::memory_order_relaxed));
+}
+
+//==============================================================================
+void HKDistortion::setParameter (int index, float value)
+{
+    if (! isParameterIndex (index))
+        return;
+
+    // Any thread may set a value while another applies them all.
+    float v = normalised (value);
+    __atomic_store (parameters + index, &v, __ATOMIC_RELAXED);
+
+    switch (index)
+    {
+        case onBypassIndex:     setOnRequested (v > 0.5f); break;
+        case inputVolumeIndex:  inputVolume_.setTargetGain (v + v); break;
+        case modelIndex:        setRequestedModel (roundHalfEven (2.0f * v)); break;
+        case gainIndex:         mdm_.setGain (v); mgm_.setGain (v); msm_.setGain (v); break;
+        case lowIndex:          mdm_.setLow (v); mgm_.setLow (v); msm_.setLow (v); break;
+        case midIndex:          mdm_.setMid (v); mgm_.setMid (v); msm_.setMid (v); break;
+        case highIndex:         mdm_.setHigh (v); mgm_.setHigh (v); msm_.setHigh (v); break;
+        case levelIndex:        mdm_.setLevel (v); mgm_.setLevel (v); msm_.setLevel (v); break;
+        case dryWetIndex:       setDryWet (v); break;
+        case oversamplingIndex: setRequestedOversampling (roundHalfEven (3.0f * v)); break;
+        default: break;
+    }
+}
+
+void HKDistortion::parameterChanged (int index)
+{
+    if (! isParameterIndex (index))
+        return;
+
+    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const int target = targetModel_.load (std::memory_order_relaxed);
+
+    switch (index)
+    {
+        case onBypassIndex:     startBypassFade(); break;
+        case modelIndex:        startModelCrossfade(); break;
+        case gainIndex:         updateGainStage (target); break;
+        case lowIndex:
+        case midIndex:
+        case highIndex:         updateToneStack (target); break;
+        case levelIndex:        updateLevelStage (target); break;
+        case oversamplingIndex: startOversamplingChange(); break;
+        default: break;
+    }
+}
+
+float HKDistortion::getDefaultValue (int index)
+{
+    return isParameterIndex (index) ? defaultValues[index] : 0.0f;
+}
+
+const char* HKDistortion::getParameterName (int index)
+{
+    return isParameterIndex (index) ? parameterNames[index] : "";
+}
+
+void HKDistortion::setOnRequested (bool on)
+{
+    onRequested_.store (on, std::memory_order_relaxed);
+}
+
+void HKDistortion::setInputGain (float gain)
+{
+    inputVolume_.setTargetGain (gain);
+}
+
+void HKDistortion::setDryWet (float value)
+{
+    dryWet_.store (value, std::memory_order_relaxed);
+}
+
+void HKDistortion::setRequestedModel (int index)
+{
+    requestedModel_.store (index, std::memory_order_relaxed);
+}
+
+// The oversamplers and the alignment filter are given the index just before
+// they are next prepared (restartModel, startModelCrossfade): a new index is
+// only heard from then on anyway, and so only the preparing thread writes
+// their fields.
+void HKDistortion::setRequestedOversampling (int index)
+{
+    requestedOversampling_.store (index, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void HKDistortion::setMaximumBlockSize (int numSamples, bool reallocate)
+{
+    maximumBlockSize = numSamples;
+    allocateBuffers (numSamples, reallocate);
+}
+
+void HKDistortion::allocateBuffers (int numSamples, bool reallocate)
+{
+    const int n = std::max (numSamples, 0);
+
+    // Arrays too small for n are grown even when not asked to.
+    if (reallocate || n > bufferSize_)
+    {
+        for (auto* buffer : { &fadeBufferLeft_, &fadeBufferRight_, &crossfadeBufferLeft_,
+                              &crossfadeBufferRight_, &dryBufferLeft_, &dryBufferRight_ })
+            buffer->reset (new float[(size_t) std::max (n, 1)]);
+        bufferSize_ = n;
+    }
+
+    for (auto* buffer : { &fadeBufferLeft_, &fadeBufferRight_, &crossfadeBufferLeft_,
+                          &crossfadeBufferRight_, &dryBufferLeft_, &dryBufferRight_ })
+        clearChannel (buffer->get(), n);
+}
+
+//==============================================================================
+void HKDistortion::applyAllParameters()
+{
+    const std::lock_guard<std::mutex> lock (controlMutex_);
+
+    for (int i = 0; i < numEffectParameters; ++i)
+    {
+        float value;
+        __atomic_load (parameters + i, &value, __ATOMIC_RELAXED);
+        setParameter (i, value);
+    }
+
+    const int model = requestedModel_.load (std::memory_order_relaxed);
+    activeModel_.store (model, std::memory_order_relaxed);
+    targetModel_.store (model, std::memory_order_relaxed);
+
+    restartModel (model);
+
+    // The fade state below replaces whatever the restart asked for.
+    pendingTransitions_.store (0, std::memory_order_relaxed);
+
+    peakLevel_.store (0.0f, std::memory_order_relaxed);
+    peakRelease_ = std::exp (-1000.0f / (200.0f * sampleRate));
+
+    const bool on = onRequested_.load (std::memory_order_relaxed);
+    onCurrent_.store (on, std::memory_order_relaxed);
+    wetGain_ = on ? 1.0f : 0.0f;
+    dryGain_ = on ? 0.0f : 1.0f;
+
+    transitionLength_ = rampLengthForSampleRate (sampleRate);
+    transitionStep_ = 1.0f / (float) transitionLength_;
+
+    silenceReached_.store (false, std::memory_order_relaxed);
+    crossfading_ = false;
+    crossfadeModel_ = model;
+
+    // Published last: blocks that see the new state see all of the above.
+    state_.store ((int) (on ? BypassState::active : BypassState::bypassed), std::memory_order_release);
+}
+
+//==============================================================================
+void HKDistortion::startBypassFade()
+{
+    const bool on = onRequested_.load (std::memory_order_relaxed);
+    if (onCurrent_.load (std::memory_order_relaxed) == on)
+        return;
+
+    TransitionRequest request;
+    request.hasState = true;
+    request.state = on ? BypassState::fadingIn : BypassState::fadingOut;
+    request.hasLength = true;
+    request.length = transitionLength ((double) (sampleRate * 0.0045f));
+    postTransition (request);
+
+    onCurrent_.store (on, std::memory_order_relaxed);
+}
+
+void HKDistortion::startOversamplingChange()
+{
+    const int requested = requestedOversampling_.load (std::memory_order_relaxed);
+    if (appliedOversampling_.load (std::memory_order_relaxed) == requested)
+        return;
+
+    silenceReached_.store (false, std::memory_order_relaxed);
+    restartOwed_.store (true, std::memory_order_relaxed);
+    startTimerHz (10);
+
+    TransitionRequest request;
+    request.hasLength = true;
+    request.length = transitionLength ((double) sampleRate * 0.25);
+
+    if (onCurrent_.load (std::memory_order_relaxed))
+    {
+        request.hasState = true;
+        request.state = BypassState::fadingOutToSilence;
+        request.gains = TransitionRequest::wetOnlyUnlessSilent;
+    }
+    else if (state_.load (std::memory_order_relaxed) == (int) BypassState::bypassed)
+    {
+        // Nothing is heard of the model: the restart may run at the next tick.
+        // A fade to bypass still under way raises this flag when it ends.
+        silenceReached_.store (true, std::memory_order_release);
+    }
+
+    postTransition (request);
+    appliedOversampling_.store (requested, std::memory_order_relaxed);
+}
+
+void HKDistortion::timerCallback()
+{
+    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const int target = targetModel_.load (std::memory_order_relaxed);
+
+    if (silenceReached_.load (std::memory_order_acquire))
+    {
+        silenceReached_.store (false, std::memory_order_relaxed);
+
+        if (settlePending_.load (std::memory_order_acquire))
+        {
+            settlePending_.store (false, std::memory_order_relaxed);
+            restartModel (target);
+            stopTimer();
+            return;
+        }
+
+        restartModel (target);
+        stopTimer();
+    }
+
+    if (settlePending_.load (std::memory_order_acquire))
+    {
+        {
+            const ScopedClaim claim (*this, memberBit (target));
+            settleModel (target);
+        }
+        settlePending_.store (false, std::memory_order_relaxed);
+        stopTimer();
+    }
+}
+
+void HKDistortion::restartModel (int model)
+{
+    const int factorIndex = requestedOversampling_.load (std::memory_order_relaxed);
+    {
+        const ScopedClaim claim (*this, memberBit (model) | alignmentBit | inputVolumeBit);
+
+        inputVolume_.snapToTarget();
+
+        switch (model)
+        {
+            case 0: mdm_.setFactorIndex (factorIndex); mdm_.prepare(); break;
+            case 1: mgm_.setFactorIndex (factorIndex); mgm_.prepare(); break;
+            case 2: msm_.setFactorIndex (factorIndex); msm_.prepare(); break;
+            default: break;
+        }
+
+        alignment_.setFactorIndex (factorIndex);
+        alignment_.clear();
+        alignment_.update();
+
+        settleModel (model);
+    }
+
+    const bool on = onRequested_.load (std::memory_order_relaxed);
+    onCurrent_.store (on, std::memory_order_relaxed);
+
+    TransitionRequest request;
+    request.hasLength = true;
+    request.length = transitionLength ((double) sampleRate * 0.25);
+    request.hasState = true;
+    request.state = on ? BypassState::fadingInFromSilence : BypassState::bypassed;
+    request.gains = TransitionRequest::dryOnly;
+    postTransition (request);
+
+    silenceReached_.store (false, std::memory_order_relaxed);
+    restartOwed_.store (false, std::memory_order_relaxed);
+}
+
+void HKDistortion::settleModel (int model)
+{
+    settled_.store (false, std::memory_order_release);
+
+    const int n = settlingSamples (sampleRate);
+    const auto settle = [n] (auto& chain)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            double left = 0.0, right = 0.0;
+            chain.processOversampledStereoSample (&left, &right);
+        }
+    };
+
+    switch (model)
+    {
+        case 0: settle (mdm_); break;
+        case 1: settle (mgm_); break;
+        case 2: settle (msm_); break;
+        default: break;
+    }
+
+    settled_.store (true, std::memory_order_release);
+}
+
+void HKDistortion::startModelCrossfade()
+{
+    const int requested = requestedModel_.load (std::memory_order_relaxed);
+    if (targetModel_.load (std::memory_order_relaxed) == requested)
+        return;
+
+    TransitionRequest request;
+    request.hasLength = true;
+    request.length = rampLengthForSampleRate (sampleRate);
+    request.crossfade = TransitionRequest::startCrossfade;
+    request.crossfadeTarget = requested;
+
+    // Back to the model that is still playing, before the crossfade away from
+    // it has ended: it is not prepared again under the audio thread; the
+    // crossfade stops (the block that takes the request finds the target
+    // active) and the stages pick up knob moves made while it was not the
+    // target.
+    if (requested == activeModel_.load (std::memory_order_relaxed))
+    {
+        targetModel_.store (requested, std::memory_order_relaxed);
+        postTransition (request);
+        updateGainStage (requested);
+        updateToneStack (requested);
+        updateLevelStage (requested);
+        return;
+    }
+
+    TransitionRequest stop;
+    stop.crossfade = TransitionRequest::stopCrossfade;
+    postTransition (stop);
+
+    switching_.store (true, std::memory_order_release);
+    targetModel_.store (requested, std::memory_order_relaxed);
+
+    {
+        const ScopedClaim claim (*this, memberBit (requested));
+        const int factorIndex = requestedOversampling_.load (std::memory_order_relaxed);
+
+        switch (requested)
+        {
+            case 0: mdm_.setFactorIndex (factorIndex); mdm_.initialiseAndPrepare(); break;
+            case 1: mgm_.setFactorIndex (factorIndex); mgm_.initialiseAndPrepare(); break;
+            case 2: msm_.setFactorIndex (factorIndex); msm_.initialiseAndPrepare(); break;
+            default: break;
+        }
+
+        settleModel (requested);
+    }
+
+    postTransition (request);
+    switching_.store (false, std::memory_order_release);
+}
+
+void HKDistortion::updateGainStage (int model)
+{
+    switch (model)
+    {
+        case 0: mdm_.updateGainStage(); break;
+        case 1: mgm_.updateGainStage(); break;
+        case 2: msm_.updateGainStage(); break;
+        default: break;
+    }
+}
+
+void HKDistortion::updateToneStack (int model)
+{
+    switch (model)
+    {
+        case 0: mdm_.updateToneStack(); break;
+        case 1: mgm_.updateToneStack(); break;
+        case 2: msm_.updateToneStack(); break;
+        default: break;
+    }
+}
+
+void HKDistortion::updateLevelStage (int model)
+{
+    switch (model)
+    {
+        case 0: mdm_.updateLevelStage(); break;
+        case 1: mgm_.updateLevelStage(); break;
+        case 2: msm_.updateLevelStage(); break;
+        default: break;
+    }
+}
+
+//==============================================================================
+void HKDistortion::processStereo (float* left, float* right, int numSamples)
+{
+    float* channels[2] = { left, right };
+    processChannels<2> (channels, numSamples);
+}
+
+void HKDistortion::processMono (float* samples, int numSamples)
+{
+    float* channels[1] = { samples };
+    processChannels<1> (channels, numSamples);
+}
+
+void HKDistortion::takeTransitionRequests()
+{
+    const auto bits = pendingTransitions_.exchange (0, std::memory_order_acquire);
+    if (bits == 0)
+        return;
+
+    const auto request = TransitionRequest::unpack (bits);
+
+    if (request.crossfade == TransitionRequest::stopCrossfade)
+    {
+        crossfading_ = false;
+    }
+    else if (request.crossfade == TransitionRequest::startCrossfade)
+    {
+        if (request.crossfadeTarget == activeModel_.load (std::memory_order_relaxed))
+        {
+            crossfading_ = false;
+        }
+        else
+        {
+            crossfadeModel_ = request.crossfadeTarget;
+            newModelGain_ = 0.0f;
+            oldModelGain_ = 1.0f;
+            crossfading_ = true;
+        }
+    }
+
+    const auto current = (BypassState) state_.load (std::memory_order_relaxed);
+
+    switch (request.gains)
+    {
+        case TransitionRequest::dryOnly:
+            wetGain_ = 0.0f;
+            dryGain_ = 1.0f;
+            break;
+        case TransitionRequest::wetOnlyUnlessSilent:
+            // A fade to silence that starts from (partial) silence carries on
+            // from there instead of jumping back to the full processed level.
+            if (current != BypassState::fadingInFromSilence && current != BypassState::fadingOutToSilence
+                && current != BypassState::muted)
+            {
+                wetGain_ = 1.0f;
+                dryGain_ = 0.0f;
+            }
+            break;
+        case TransitionRequest::keepGains:
+        default:
+            break;
+    }
+
+    if (request.hasState)
+        state_.store ((int) request.state, std::memory_order_relaxed);
+
+    if (request.hasLength)
+    {
+        transitionLength_ = request.length;
+        transitionStep_ = 1.0f / (float) transitionLength_;
+    }
+}
+
+unsigned HKDistortion::membersNeeded (BypassState state) const noexcept
+{
+    switch (state)
+    {
+        case BypassState::fadingIn:
+        case BypassState::active:
+        case BypassState::fadingOut:
+        case BypassState::fadingInFromSilence:
+        case BypassState::fadingOutToSilence:
+            return memberBit (activeModel_.load (std::memory_order_relaxed))
+                 | (crossfading_ ? memberBit (crossfadeModel_) : 0u)
+                 | alignmentBit | inputVolumeBit;
+        case BypassState::bypassed:
+        case BypassState::muted:
+        default:
+            return 0u;
+    }
+}
+
+void HKDistortion::clearIdleMembers()
+{
+    // The audio thread's counterpart of ScopedClaim: members that a control
+    // thread is preparing are left to it (their preparation clears them).
+    membersInUse_.store (allMembers, std::memory_order_seq_cst);
+    const unsigned busy = membersBusy_.load (std::memory_order_seq_cst);
+
+    if ((busy & inputVolumeBit) == 0) inputVolume_.clear();
+    if ((busy & memberBit (0)) == 0) mdm_.clear();
+    if ((busy & memberBit (1)) == 0) mgm_.clear();
+    if ((busy & memberBit (2)) == 0) msm_.clear();
+    if ((busy & alignmentBit) == 0) alignment_.clear();
+}
+
+template <int NumChannels>
+void HKDistortion::processChannels (float* const* channels, int numSamples)
+{
+    for (int c = 0; c < NumChannels; ++c)
+        if (channels[c] == nullptr)
+            return;
+
+    const int n = std::max (numSamples, 0);
+
+    takeTransitionRequests();
+
+    auto state = (BypassState) state_.load (std::memory_order_acquire);
+
+    if (! settled_.load (std::memory_order_acquire) && state != BypassState::muted
+        && ! switching_.load (std::memory_order_acquire))
+        return;
+
+    if (state == BypassState::muted)
+    {
+        silenceReached_.store (true, std::memory_order_release);
+        for (int c = 0; c < NumChannels; ++c)
+            clearChannel (channels[c], n);
+        return;
+    }
+
+    if (n > maximumBlockSize || n > bufferSize_)
+    {
+        [[maybe_unused]] NonRealtimeSection section;
+        setMaximumBlockSize (n, true);
+    }
+
+    if (state != BypassState::active && state != BypassState::fadingIn && state != BypassState::fadingInFromSilence
+        && state != BypassState::fadingOut && state != BypassState::fadingOutToSilence)
+        return;
+
+    const unsigned needed = membersNeeded (state);
+    membersInUse_.store (needed, std::memory_order_seq_cst);
+    if ((membersBusy_.load (std::memory_order_seq_cst) & needed) != 0)
+    {
+        // A control thread is preparing what this block needs: it passes as
+        // delivered, as while a settling pass runs.
+        membersInUse_.store (0, std::memory_order_release);
+        return;
+    }
+
+    float* fade[2] = { fadeBufferLeft_.get(), fadeBufferRight_.get() };
+
+    if (state == BypassState::active)
+    {
+        processEffect<NumChannels> (channels, n);
+    }
+    else
+    {
+        const bool fromInput = state == BypassState::fadingIn || state == BypassState::fadingOut;
+        for (int c = 0; c < NumChannels; ++c)
+        {
+            if (fromInput)
+                copyChannel (channels[c], fade[c], n);
+            else
+                clearChannel (fade[c], n);
+        }
+
+        processEffect<NumChannels> (channels, n);
+
+        float wet = wetGain_;
+        float dry = dryGain_;
+        const float step = transitionStep_;
+
+        if (state == BypassState::fadingIn || state == BypassState::fadingInFromSilence)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                for (int c = 0; c < NumChannels; ++c)
+                    channels[c][i] = dry * fade[c][i] + wet * channels[c][i];
+
+                if (wet < 1.0f)
+                {
+                    wet += step;
+                    dry -= step;
+                }
+                else
+                {
+                    dry = 0.0f;
+                    wet = 1.0f;
+                    state = BypassState::active;
+                }
+            }
+        }
+        else
+        {
+            const auto end = state == BypassState::fadingOut ? BypassState::bypassed : BypassState::muted;
+            for (int i = 0; i < n; ++i)
+            {
+                for (int c = 0; c < NumChannels; ++c)
+                    channels[c][i] = dry * fade[c][i] + wet * channels[c][i];
+
+                if (dry < 1.0f)
+                {
+                    dry += step;
+                    wet -= step;
+                }
+                else
+                {
+                    dry = 1.0f;
+                    wet = 0.0f;
+                    state = end;
+                }
+            }
+        }
+
+        wetGain_ = wet;
+        dryGain_ = dry;
+        state_.store ((int) state, std::memory_order_relaxed);
+
+        if (state == BypassState::bypassed)
+        {
+            // An oversampling change made while this fade ran restarts the
+            // model at the next tick, now that nothing of it is heard.
+            if (restartOwed_.load (std::memory_order_relaxed))
+                silenceReached_.store (true, std::memory_order_release);
+            suspend();
+        }
+    }
+
+    membersInUse_.store (0, std::memory_order_release);
+}
+
+template <int NumChannels>
+void HKDistortion::processEffect (float* const* channels, int n)
+{
+    float* dry[2] = { dryBufferLeft_.get(), dryBufferRight_.get() };
+
+    for (int c = 0; c < NumChannels; ++c)
+        copyChannel (channels[c], dry[c], n);
+
+    if constexpr (NumChannels == 2)
+        inputVolume_.processStereo (channels[0], channels[1], n);
+    else
+        inputVolume_.processMono (channels[0], n);
+
+    float peak = peakLevel_.load (std::memory_order_relaxed);
+    const float release = peakRelease_;
+    for (int i = 0; i < n; ++i)
+    {
+        float magnitude = std::abs (channels[0][i]);
+        if constexpr (NumChannels == 2)
+            magnitude = std::max (magnitude, std::abs (channels[1][i]));
+        const float v = std::min (1.0f, magnitude);
+
+        if (v > peak)
+        {
+            peak = v;
+        }
+        else
+        {
+            peak = peak * release;
+            if (peak < 2e-8f)
+                peak = 0.0f;
+        }
+        peakLevel_.store (peak, std::memory_order_relaxed);
+    }
+
+    const int active = activeModel_.load (std::memory_order_relaxed);
+
+    if (crossfading_)
+    {
+        runAlignment<NumChannels> (dry, n);
+
+        float* target[2] = { crossfadeBufferLeft_.get(), crossfadeBufferRight_.get() };
+        for (int c = 0; c < NumChannels; ++c)
+            copyChannel (channels[c], target[c], n);
+
+        runModel<NumChannels> (active, channels, n);
+        runModel<NumChannels> (crossfadeModel_, target, n);
+
+        float oldGain = oldModelGain_;
+        float newGain = newModelGain_;
+        const float step = transitionStep_;
+        for (int i = 0; i < n; ++i)
+        {
+            for (int c = 0; c < NumChannels; ++c)
+                channels[c][i] = oldGain * channels[c][i] + newGain * target[c][i];
+
+            if (oldGain > 0.0f)
+            {
+                oldGain -= step;
+                newGain += step;
+            }
+            else if (crossfading_)
+            {
+                activeModel_.store (crossfadeModel_, std::memory_order_relaxed);
+                newGain = 1.0f;
+                oldGain = 0.0f;
+                crossfading_ = false;
+            }
+        }
+        oldModelGain_ = oldGain;
+        newModelGain_ = newGain;
+    }
+    else
+    {
+        runModelAlongsideAlignment<NumChannels> (active, channels, dry, n);
+    }
+
+    const float wetShare = dryWet_.load (std::memory_order_relaxed);
+    for (int c = 0; c < NumChannels; ++c)
+        for (int i = 0; i < n; ++i)
+            channels[c][i] = (1.0f - wetShare) * dry[c][i] + wetShare * channels[c][i];
+}
+
+template <int NumChannels>
+void HKDistortion::runModel (int model, float* const* channels, int n)
+{
+    const auto run = [channels, n] (auto& chain)
+    {
+        if constexpr (NumChannels == 2)
+            chain.processStereo (channels[0], channels[1], n);
+        else
+            chain.processMono (channels[0], n);
+    };
+
+    switch (model)
+    {
+        case 0: run (mdm_); break;
+        case 1: run (mgm_); break;
+        case 2: run (msm_); break;
+        default: break;
+    }
+}
+
+template <int NumChannels>
+void HKDistortion::runAlignment (float* const* dry, int n)
+{
+    if constexpr (NumChannels == 2)
+        alignment_.processStereo (dry[0], dry[1], n);
+    else
+        alignment_.processMono (dry[0], n);
+}
+
+// The dry path's alignment and the model are independent; taking them sample
+// by sample in turn lets the processor overlap their filter chains.
+template <int NumChannels>
+void HKDistortion::runModelAlongsideAlignment (int model, float* const* channels, float* const* dry, int n)
+{
+    const auto run = [this, channels, dry, n] (auto& chain)
+    {
+        chain.startCoefficientRamps();
+        for (int i = 0; i < n; ++i)
+        {
+            if constexpr (NumChannels == 2)
+            {
+                alignment_.processStereo (dry[0] + i, dry[1] + i, 1);
+                double left = (double) channels[0][i];
+                double right = (double) channels[1][i];
+                chain.processOversampledStereoSample (&left, &right);
+                channels[0][i] = (float) left;
+                channels[1][i] = (float) right;
+            }
+            else
+            {
+                alignment_.processMono (dry[0] + i, 1);
+                double x = (double) channels[0][i];
+                chain.processOversampledMonoSample (&x);
+                channels[0][i] = (float) x;
+            }
+        }
+    };
+
+    switch (model)
+    {
+        case 0: run (mdm_); break;
+        case 1: run (mgm_); break;
+        case 2: run (msm_); break;
+        default: runAlignment<NumChannels> (dry, n); break;
+    }
+}

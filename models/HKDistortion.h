@@ -1,0 +1,220 @@
+#pragma once
+
+#include "dsp/DiodeTable.h"
+#include "dsp/DspBase.h"
+#include "dsp/OversamplingAlignment.h"
+#include "dsp/SmoothVolumeFx.h"
+#include "models/ModelChains.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// The whole distortion effect: input volume, one of three model chains (with a
+// crossfade when the model changes), dry/wet against a delay-aligned dry copy,
+// an on/off switch with fades, and the oversampling factor, which is changed
+// behind a fade to silence and re-prepared on the message thread.
+//
+// Threads: the block operations run on the audio thread; setParameter and
+// parameterChanged on whatever thread changes a parameter; timerCallback on the
+// message thread. Everything they share is atomic. Operations that start a
+// transition do not write the audio thread's fade state directly: they post a
+// request that the next block takes over as a whole, so that no fade step of a
+// running block can overwrite it. Threads that prepare or settle a model take
+// controlMutex_ among themselves and claim the model (membersBusy_) against the
+// audio thread, which never waits: a block that would need a claimed model
+// passes unprocessed.
+class HKDistortion final : public ModuleModel,
+                           private juce::Timer
+{
+public:
+    enum class BypassState : int
+    {
+        bypassed = 0,
+        fadingIn = 1,
+        active = 2,
+        fadingOut = 3,
+        fadingInFromSilence = 4,
+        fadingOutToSilence = 5,
+        muted = 6
+    };
+
+    enum ParameterIndex
+    {
+        onBypassIndex = 0,
+        inputVolumeIndex,
+        modelIndex,
+        gainIndex,
+        lowIndex,
+        midIndex,
+        highIndex,
+        levelIndex,
+        dryWetIndex,
+        oversamplingIndex,
+        numParameterIndices
+    };
+
+    HKDistortion();
+    ~HKDistortion() override;
+
+    HKDistortion (const HKDistortion&) = delete;
+    HKDistortion& operator= (const HKDistortion&) = delete;
+
+    // DspBase
+    void setSampleRate (float rate) override;
+    void clear() override;
+    void suspend() override;
+    void initialise() override;
+    void update() override;
+
+    // FxModuleBase, audio thread only.
+    void processStereo (float* left, float* right, int numSamples) override;
+    void processMono (float* samples, int numSamples) override;
+
+    // FxBase
+    void setParameter (int index, float value) override;
+    void parameterChanged (int index) override;
+    float getDefaultValue (int index) override;
+    const char* getParameterName (int index) override;
+    void setMaximumBlockSize (int numSamples, bool reallocate) override;
+    void allocateBuffers (int numSamples, bool reallocate) override;
+    void applyAllParameters() override;
+
+    // Direct setters that bypass the parameter array.
+    void setOnRequested (bool on);
+    void setInputGain (float gain);
+    void setDryWet (float value);
+    void setRequestedModel (int index);
+    void setRequestedOversampling (int index);
+
+    // The followed input peak (0..1) for the level meter; any thread.
+    float getPeakLevel() const noexcept { return peakLevel_.load (std::memory_order_relaxed); }
+
+    // Written by the audio thread after every sample, read by the editor.
+    std::atomic<float> peakLevel_ { 0.0f };
+
+private:
+    void timerCallback() override;
+
+    // Transitions and deferred work (control threads).
+    void startBypassFade();
+    void startOversamplingChange();
+    void startModelCrossfade();
+    void restartModel (int model);
+    void settleModel (int model);
+    void updateGainStage (int model);
+    void updateToneStack (int model);
+    void updateLevelStage (int model);
+
+    // Block processing (audio thread).
+    template <int NumChannels>
+    void processChannels (float* const* channels, int numSamples);
+    template <int NumChannels>
+    void processEffect (float* const* channels, int numSamples);
+    template <int NumChannels>
+    void runModel (int model, float* const* channels, int numSamples);
+    template <int NumChannels>
+    void runAlignment (float* const* dry, int numSamples);
+    template <int NumChannels>
+    void runModelAlongsideAlignment (int model, float* const* channels, float* const* dry, int numSamples);
+    void takeTransitionRequests();
+    unsigned membersNeeded (BypassState state) const noexcept;
+    void clearIdleMembers();
+
+    // Requests posted to the audio thread (see the class comment); merged so
+    // that a later request overrides the parts it sets.
+    struct TransitionRequest
+    {
+        enum Gains : std::uint32_t { keepGains = 0, dryOnly = 1, wetOnlyUnlessSilent = 2 };
+        enum Crossfade : std::uint32_t { keepCrossfade = 0, stopCrossfade = 1, startCrossfade = 2 };
+
+        bool hasState = false;
+        BypassState state = BypassState::bypassed;
+        Gains gains = keepGains;
+        bool hasLength = false;
+        int length = 0;
+        Crossfade crossfade = keepCrossfade;
+        int crossfadeTarget = 0;
+
+        std::uint64_t pack() const noexcept;
+        static TransitionRequest unpack (std::uint64_t bits) noexcept;
+        static std::uint64_t merge (std::uint64_t earlier, std::uint64_t later) noexcept;
+    };
+    void postTransition (const TransitionRequest& request) noexcept;
+
+    // Claims the members a preparation touches against the audio thread;
+    // waits for a block that uses them to end.
+    class ScopedClaim
+    {
+    public:
+        ScopedClaim (HKDistortion& owner, unsigned members);
+        ~ScopedClaim();
+
+        ScopedClaim (const ScopedClaim&) = delete;
+        ScopedClaim& operator= (const ScopedClaim&) = delete;
+
+    private:
+        HKDistortion& owner_;
+        unsigned members_;
+    };
+
+    static constexpr unsigned memberBit (int model) noexcept
+    {
+        return (model >= 0 && model < 3) ? (1u << model) : 0u;
+    }
+    static constexpr unsigned alignmentBit = 1u << 3;
+    static constexpr unsigned inputVolumeBit = 1u << 4;
+    static constexpr unsigned allMembers = 0x1fu;
+
+    MDMAllStages mdm_;
+    MGMAllStages mgm_;
+    MSMAllStages msm_;
+
+    std::atomic<bool> onRequested_ { false };
+    std::atomic<bool> onCurrent_ { false };
+
+    std::unique_ptr<float[]> fadeBufferLeft_, fadeBufferRight_;
+
+    // Owned by the audio thread once processing runs; applyAllParameters sets
+    // it while the host does not process.
+    std::atomic<int> state_ { (int) BypassState::bypassed };
+    SmoothVolumeFx inputVolume_;
+    int transitionLength_ = 1;
+    float transitionStep_ = 1.0f;
+    float wetGain_ = 0.0f;
+    float dryGain_ = 1.0f;
+    float peakRelease_ = 0.0f;
+
+    OversamplingAlignment alignment_;
+    std::unique_ptr<float[]> dryBufferLeft_, dryBufferRight_;
+    std::atomic<float> dryWet_ { 1.0f };
+
+    std::atomic<int> requestedModel_ { 0 };
+    std::atomic<int> targetModel_ { -1 };
+    std::atomic<int> activeModel_ { 0 };
+    bool crossfading_ = false;
+    int crossfadeModel_ = 0;
+    float oldModelGain_ = 1.0f;
+    float newModelGain_ = 0.0f;
+    std::unique_ptr<float[]> crossfadeBufferLeft_, crossfadeBufferRight_;
+    int bufferSize_ = 0;
+
+    std::atomic<int> requestedOversampling_ { 0 };
+    std::atomic<int> appliedOversampling_ { -1 };
+    std::atomic<bool> silenceReached_ { false };
+    std::atomic<bool> settlePending_ { false };
+    std::atomic<bool> settled_ { false };
+    std::atomic<bool> switching_ { false };
+    // An oversampling change waits for its restart.
+    std::atomic<bool> restartOwed_ { false };
+
+    std::atomic<std::uint64_t> pendingTransitions_ { 0 };
+    std::atomic<unsigned> membersInUse_ { 0 };
+    std::atomic<unsigned> membersBusy_ { 0 };
+    std::mutex controlMutex_;
+
+    DiodeTable diodeTableA_, diodeTableB_;
+};

@@ -1,0 +1,461 @@
+#include "EffectTestSupport.h"
+
+#include "dsp/OversamplingAlignment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace effecttest;
+
+namespace
+{
+// Per-sample (dry, wet) gains of a linear fade: each sample is mixed with the
+// gains, then the moving gain steps until it has reached its end, one sample
+// after which both take their end values.
+struct Gains
+{
+    float dry, wet;
+};
+
+std::vector<Gains> fadeGains (float dry, float wet, float step, bool towardsWet, int numSamples)
+{
+    std::vector<Gains> gains;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        gains.push_back ({ dry, wet });
+        if (towardsWet)
+        {
+            if (wet < 1.0f)
+            {
+                wet += step;
+                dry -= step;
+            }
+            else
+            {
+                dry = 0.0f;
+                wet = 1.0f;
+            }
+        }
+        else
+        {
+            if (dry < 1.0f)
+            {
+                dry += step;
+                wet -= step;
+            }
+            else
+            {
+                dry = 1.0f;
+                wet = 0.0f;
+            }
+        }
+    }
+    return gains;
+}
+
+// dry * a + wet * b per sample, from `offset` on.
+std::vector<float> mix (const std::vector<Gains>& gains, const std::vector<float>& a, const std::vector<float>& b,
+                        int offset)
+{
+    std::vector<float> out (gains.size());
+    for (size_t i = 0; i < gains.size(); ++i)
+        out[i] = gains[i].dry * a[(size_t) offset + i] + gains[i].wet * b[(size_t) offset + i];
+    return out;
+}
+
+std::vector<float> slice (const std::vector<float>& v, int offset, int length)
+{
+    return { v.begin() + offset, v.begin() + offset + length };
+}
+
+std::vector<float> aligned (const std::vector<float>& input, int factor, int offset)
+{
+    OversamplingAlignment alignment;
+    alignment.setSampleRate (44100.0f);
+    alignment.setFactorIndex (factor);
+    alignment.reset();
+    alignment.update();
+    auto out = slice (input, offset, (int) input.size() - offset);
+    alignment.processMono (out.data(), (int) out.size());
+    return out;
+}
+
+// Samples until the gains have settled at their end values.
+int fadeEnd (const std::vector<Gains>& gains, bool towardsWet)
+{
+    for (size_t i = 0; i < gains.size(); ++i)
+        if (towardsWet ? gains[i].wet == 1.0f && gains[i].dry == 0.0f : gains[i].dry == 1.0f && gains[i].wet == 0.0f)
+            return (int) i;
+    return -1;
+}
+} // namespace
+
+//==============================================================================
+struct OnOffCase
+{
+    float sampleRate;
+    int length;
+    bool switchOn;
+};
+
+class HKDistortionOnOffFade : public ::testing::TestWithParam<OnOffCase>
+{
+};
+
+// The on/off fade lasts sampleRate * 0.0045 samples (truncated in single
+// precision) and mixes the untouched input against the processed signal,
+// which an always-on twin provides.
+TEST_P (HKDistortionOnOffFade, MixesInputAndProcessedOverTheFadeLength)
+{
+    const auto c = GetParam();
+    const int n = 2048;
+    const auto input = stereoSignal (n, 7);
+
+    auto values = defaultValues();
+    values[2] = modelValue (1);
+    values[0] = 1.0f;
+    auto processedTwin = makeEffect (values, c.sampleRate);
+    values[0] = c.switchOn ? 0.0f : 1.0f;
+    auto effect = makeEffect (values, c.sampleRate);
+
+    auto processed = input;
+    processStereo (*processedTwin, processed, 256);
+
+    change (*effect, 0, c.switchOn ? 1.0f : 0.0f);
+    auto output = input;
+    processStereo (*effect, output, 256);
+
+    const float step = 1.0f / (float) c.length;
+    const auto gains = c.switchOn ? fadeGains (1.0f, 0.0f, step, true, n) : fadeGains (0.0f, 1.0f, step, false, n);
+    EXPECT_EQ (firstMismatch (output.left, mix (gains, input.left, processed.left, 0)), -1);
+    EXPECT_EQ (firstMismatch (output.right, mix (gains, input.right, processed.right, 0)), -1);
+
+    // From the end of the fade on, the output is exactly the processed signal
+    // or the input.
+    const int end = fadeEnd (gains, c.switchOn);
+    ASSERT_GE (end, c.length);
+    ASSERT_LE (end, c.length + 2);
+    const auto& settledTo = c.switchOn ? processed.left : input.left;
+    EXPECT_EQ (firstMismatch (output.left, settledTo, end, n - end), -1);
+    EXPECT_NE (firstMismatch (output.left, settledTo, end - 2, 1), -1);
+
+    if (! c.switchOn)
+    {
+        // Bypassed from then on: later blocks pass bit for bit.
+        auto later = stereoSignal (1024, 8);
+        const auto original = later;
+        processStereo (*effect, later, 256);
+        EXPECT_EQ (firstMismatch (later.left, original.left), -1);
+        pumpMessages (400); // the settling pass owed after the fade runs here
+        processStereo (*effect, later, 256);
+        EXPECT_EQ (firstMismatch (later.left, original.left), -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, HKDistortionOnOffFade,
+                          ::testing::Values (OnOffCase { 44100.0f, 198, true }, OnOffCase { 48000.0f, 215, true },
+                                             OnOffCase { 96000.0f, 431, true }, OnOffCase { 44100.0f, 198, false },
+                                             OnOffCase { 48000.0f, 215, false }),
+                          [] (const auto& info) {
+                              return std::string (info.param.switchOn ? "On" : "Off") + "At"
+                                   + std::to_string ((int) info.param.sampleRate);
+                          });
+
+// Switching off halfway through the fade in reverses it from the current mix.
+TEST (HKDistortionTransitions, ReversedFadeCarriesOnFromTheCurrentMix)
+{
+    const int n = 1024;
+    const auto input = stereoSignal (n, 9);
+    auto values = defaultValues();
+    auto processedTwin = makeEffect (values);
+    values[0] = 0.0f;
+    auto effect = makeEffect (values);
+
+    auto processed = input;
+    processStereo (*processedTwin, processed, 100);
+
+    auto output = input;
+    change (*effect, 0, 1.0f);
+    processStereo (*effect, output, 100, 0, 100);
+    change (*effect, 0, 0.0f);
+    processStereo (*effect, output, 100, 100, n - 100);
+
+    const float step = 1.0f / 198.0f;
+    auto gains = fadeGains (1.0f, 0.0f, step, true, 100);
+    const auto back = fadeGains (gains.back().dry - step, gains.back().wet + step, step, false, n - 100);
+    gains.insert (gains.end(), back.begin(), back.end());
+
+    EXPECT_EQ (firstMismatch (output.left, mix (gains, input.left, processed.left, 0)), -1);
+    EXPECT_EQ (firstMismatch (output.right, mix (gains, input.right, processed.right, 0)), -1);
+}
+
+//==============================================================================
+// Oversampling change with the effect on: 11025 samples fading to silence,
+// silence until the next timer tick after that, then 11025 samples fading in
+// at the new factor. At dry/wet 0 the heard signal is the aligned dry copy,
+// which a separate alignment filter reproduces for each factor.
+TEST (HKDistortionTransitions, OversamplingChangeFadesThroughSilence)
+{
+    const int n = 44100;
+    const auto input = testSignal (n, 10);
+    auto values = defaultValues();
+    values[8] = 0.0f;
+    auto effect = makeEffect (values);
+
+    change (*effect, 9, oversamplingValue (1));
+
+    auto output = input;
+    const int blockSize = 512;
+    const int silentBlocks = 12000 / blockSize + 2;
+    int position = 0;
+    for (; position < silentBlocks * blockSize; position += blockSize)
+        effect->processMono (output.data() + position, blockSize);
+
+    const auto fadeOut = fadeGains (0.0f, 1.0f, 1.0f / 11025.0f, false, position);
+    const std::vector<float> zeros ((size_t) n, 0.0f);
+    EXPECT_EQ (firstMismatch (output, mix (fadeOut, zeros, input, 0)), -1);
+    const int silenceFrom = fadeEnd (fadeOut, false);
+    EXPECT_GE (silenceFrom, 11025);
+    EXPECT_LE (silenceFrom, 11027);
+
+    // Muted: silence, and the meter stands still, however long the wait.
+    const float meter = effect->getPeakLevel();
+    EXPECT_GT (meter, 0.0f);
+    effect->processMono (output.data() + position, blockSize);
+    position += blockSize;
+    EXPECT_EQ (firstMismatch (output, zeros, silenceFrom, position - silenceFrom), -1);
+    EXPECT_EQ (effect->getPeakLevel(), meter);
+
+    pumpMessages (400);
+    const int restart = position;
+    for (; position < n; position += blockSize)
+        effect->processMono (output.data() + position, std::min (blockSize, n - position));
+    pumpMessages (400);
+
+    const auto fadeIn = fadeGains (1.0f, 0.0f, 1.0f / 11025.0f, true, n - restart);
+    const auto expected = mix (fadeIn, zeros, aligned (input, 1, restart), 0);
+    EXPECT_EQ (firstMismatch (slice (output, restart, n - restart), expected), -1);
+}
+
+// With the effect off the output stays the input; the restart still happens
+// at the next tick, as the factor of the aligned dry path shows once the
+// effect is switched on.
+TEST (HKDistortionTransitions, OversamplingChangeWhileOffLeavesTheInputAndRestartsAtTheTick)
+{
+    const int n = 4096;
+    const auto input = testSignal (n, 11);
+    auto values = defaultValues();
+    values[0] = 0.0f;
+    values[8] = 0.0f;
+    auto effect = makeEffect (values);
+
+    change (*effect, 9, oversamplingValue (2));
+    auto output = input;
+    effect->processMono (output.data(), 1024);
+    pumpMessages (400);
+    effect->processMono (output.data() + 1024, 1024);
+    EXPECT_EQ (firstMismatch (output, input, 0, 2048), -1);
+
+    change (*effect, 0, 1.0f);
+    effect->processMono (output.data() + 2048, 2048);
+    const auto gains = fadeGains (1.0f, 0.0f, 1.0f / 198.0f, true, 2048);
+    const auto expected = mix (gains, slice (input, 2048, 2048), aligned (input, 2, 2048), 0);
+    EXPECT_EQ (firstMismatch (slice (output, 2048, 2048), expected), -1);
+}
+
+// A second change before the restart arms the timer again and carries the
+// fade to silence on from where it is; one restart follows, at the final
+// factor.
+TEST (HKDistortionTransitions, SecondOversamplingChangeBeforeTheRestart)
+{
+    const int n = 44100;
+    const auto input = testSignal (n, 12);
+    auto values = defaultValues();
+    values[8] = 0.0f;
+    auto effect = makeEffect (values);
+    const std::vector<float> zeros ((size_t) n, 0.0f);
+
+    auto output = input;
+    change (*effect, 9, oversamplingValue (1));
+    effect->processMono (output.data(), 4000);
+    change (*effect, 9, oversamplingValue (3));
+    effect->processMono (output.data() + 4000, 9000);
+
+    const auto fadeOut = fadeGains (0.0f, 1.0f, 1.0f / 11025.0f, false, 13000);
+    EXPECT_EQ (firstMismatch (slice (output, 0, 13000), mix (fadeOut, zeros, input, 0)), -1);
+
+    // The first muted block lets the next tick restart the model.
+    effect->processMono (output.data() + 13000, 512);
+    EXPECT_EQ (firstMismatch (output, zeros, 13000, 512), -1);
+    pumpMessages (400);
+
+    const int restart = 13512;
+    effect->processMono (output.data() + restart, n - restart);
+    const auto fadeIn = fadeGains (1.0f, 0.0f, 1.0f / 11025.0f, true, n - restart);
+    EXPECT_EQ (firstMismatch (slice (output, restart, n - restart), mix (fadeIn, zeros, aligned (input, 3, restart), 0)),
+               -1);
+}
+
+//==============================================================================
+// A model change prepares and settles the new model at once and crossfades
+// from the playing model over rampLengthForSampleRate samples. Twins give
+// the two models' outputs: one playing the old model all along, one started
+// on the new model at the moment of the change.
+struct CrossfadeCase
+{
+    float sampleRate;
+    int length;
+};
+
+class HKDistortionCrossfade : public ::testing::TestWithParam<CrossfadeCase>
+{
+};
+
+TEST_P (HKDistortionCrossfade, CrossfadesFromTheOldToTheNewModel)
+{
+    const auto c = GetParam();
+    const int n = 3 * c.length;
+    const auto input = stereoSignal (n + 512, 13);
+    auto values = defaultValues();
+    auto effect = makeEffect (values, c.sampleRate);
+    auto oldTwin = makeEffect (values, c.sampleRate);
+
+    auto output = input, oldModel = input;
+    processStereo (*effect, output, 512, 0, 512);
+    processStereo (*oldTwin, oldModel, 512);
+
+    values[2] = modelValue (2);
+    auto newTwin = makeEffect (values, c.sampleRate);
+    auto newModel = input;
+    processStereo (*newTwin, newModel, 512, 512, n);
+
+    change (*effect, 2, modelValue (2));
+    processStereo (*effect, output, 512, 512, n);
+
+    const auto gains = fadeGains (1.0f, 0.0f, 1.0f / (float) c.length, true, n);
+    EXPECT_EQ (firstMismatch (slice (output.left, 512, n), mix (gains, oldModel.left, newModel.left, 512)), -1);
+    EXPECT_EQ (firstMismatch (slice (output.right, 512, n), mix (gains, oldModel.right, newModel.right, 512)), -1);
+    const int end = fadeEnd (gains, true);
+    EXPECT_GE (end, c.length);
+    EXPECT_LE (end, c.length + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, HKDistortionCrossfade,
+                          ::testing::Values (CrossfadeCase { 44100.0f, 2048 }, CrossfadeCase { 48000.0f, 2048 },
+                                             CrossfadeCase { 96000.0f, 4096 }),
+                          [] (const auto& info) { return "At" + std::to_string ((int) info.param.sampleRate); });
+
+// A change during a crossfade abandons it: to a third model, a new crossfade
+// starts from the still active model; back to the active model, that model
+// plays alone again at once.
+TEST (HKDistortionTransitions, ModelChangeDuringACrossfade)
+{
+    const int n = 8192;
+    const int second = 1024;
+    const auto input = stereoSignal (n, 14);
+
+    for (int last : { 2, 0 })
+    {
+        auto values = defaultValues();
+        auto effect = makeEffect (values);
+        auto activeTwin = makeEffect (values);
+        values[2] = modelValue (last);
+        auto lastTwin = makeEffect (values);
+
+        auto output = input, active = input, lastModel = input;
+        processStereo (*activeTwin, active, 512);
+        processStereo (*lastTwin, lastModel, 512, second, n - second);
+
+        change (*effect, 2, modelValue (1));
+        processStereo (*effect, output, 512, 0, second);
+        change (*effect, 2, modelValue (last));
+        processStereo (*effect, output, 512, second, n - second);
+
+        const auto gains = fadeGains (1.0f, 0.0f, 1.0f / 2048.0f, true, n - second);
+        const auto expected = last == 0 ? slice (active.left, second, n - second)
+                                        : mix (gains, active.left, lastModel.left, second);
+        EXPECT_EQ (firstMismatch (slice (output.left, second, n - second), expected), -1) << "to model " << last;
+    }
+}
+
+//==============================================================================
+// The settling pass runs sampleRate * 0.35 samples of silence (15435 at
+// 44100 Hz, 16800 at 48000 Hz) through the freshly prepared model: the first
+// processed block matches a model settled by exactly that many samples.
+TEST (HKDistortionTransitions, SettlingPassLength)
+{
+    struct Case
+    {
+        float sampleRate;
+        int samples, factor;
+    };
+    const auto table = makeDiodeTableA();
+
+    // At 1x one sample more or less of silence no longer shows in the output;
+    // at 4x and 8x it does.
+    for (const auto c : { Case { 44100.0f, 15435, 0 }, Case { 44100.0f, 15435, 2 }, Case { 48000.0f, 16800, 2 },
+                          Case { 48000.0f, 16800, 3 } })
+    {
+        auto values = defaultValues();
+        values[9] = oversamplingValue (c.factor);
+        auto effect = makeEffect (values, c.sampleRate);
+        auto output = stereoSignal (1024, 15);
+        const auto input = output;
+        processStereo (*effect, output, 1024);
+
+        for (int extra : { -1, 0, 1 })
+        {
+            if (extra != 0 && c.factor == 0)
+                continue;
+
+            MDMAllStages model;
+            model.setSampleRate (c.sampleRate);
+            model.setDiodeTableRange (table.minimum, table.maximum, table.size);
+            model.setDiodeTable (table.samples.data());
+            for (auto setter : { &MDMAllStages::setGain, &MDMAllStages::setLow, &MDMAllStages::setMid,
+                                 &MDMAllStages::setHigh, &MDMAllStages::setLevel })
+                (model.*setter) (0.5f);
+            model.setFactorIndex (c.factor);
+            model.initialiseAndPrepare();
+            for (int i = 0; i < c.samples + extra; ++i)
+            {
+                double l = 0.0, r = 0.0;
+                model.processOversampledStereoSample (&l, &r);
+            }
+            auto expected = input;
+            model.processStereo (expected.left.data(), expected.right.data(), 1024);
+
+            const bool same = firstMismatch (output.left, expected.left) == -1
+                           && firstMismatch (output.right, expected.right) == -1;
+            EXPECT_EQ (same, extra == 0) << c.sampleRate << " Hz, factor " << c.factor << ", " << extra;
+        }
+    }
+}
+
+// Switched off while fading to silence for a new factor: the fade to bypass
+// takes over, and once it has ended the next tick still restarts the model
+// at the new factor, as the aligned dry path shows when the effect is heard
+// again.
+TEST (HKDistortionTransitions, OversamplingChangeSurvivesSwitchingOffDuringItsFade)
+{
+    const int n = 8192;
+    const auto input = testSignal (n, 16);
+    auto values = defaultValues();
+    values[8] = 0.0f;
+    auto effect = makeEffect (values);
+
+    auto output = input;
+    change (*effect, 9, oversamplingValue (2));
+    effect->processMono (output.data(), 1000);
+    change (*effect, 0, 0.0f);
+    effect->processMono (output.data() + 1000, 1000);
+    EXPECT_EQ (firstMismatch (output, input, 1500, 500), -1) << "bypassed after the fade";
+    pumpMessages (400);
+
+    change (*effect, 0, 1.0f);
+    effect->processMono (output.data() + 2000, n - 2000);
+    const auto gains = fadeGains (1.0f, 0.0f, 1.0f / 198.0f, true, n - 2000);
+    const auto expected = mix (gains, slice (input, 2000, n - 2000), aligned (input, 2, 2000), 0);
+    EXPECT_EQ (firstMismatch (slice (output, 2000, n - 2000), expected), -1);
+}
