@@ -1,0 +1,346 @@
+#include "plugin/PluginProcessor.h"
+
+#include "plugin/ProductInfo.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::String presetFileExtension { "qvhkp" };
+const juce::String defaultPresetPath { "ZUZU Vozo Voruze.qvhkp" };
+constexpr int numDspParameters = 10;
+
+const juce::NormalisableRange<float> unitRange { 0.0f, 1.0f, 0.00001f };
+
+std::unique_ptr<ParameterInfo> describe (const juce::AudioParameterBool& parameter)
+{
+    auto info = std::make_unique<ParameterInfo>();
+    info->index = parameter.getParameterIndex();
+    info->name = parameter.getName (1024);
+    info->numSteps = 0;
+    info->isDiscrete = false;
+    info->value = static_cast<const juce::AudioProcessorParameter&> (parameter).getValue() >= 0.5f ? 1.0f : 0.0f;
+    return info;
+}
+
+std::unique_ptr<ParameterInfo> describe (const juce::AudioParameterChoice& parameter)
+{
+    auto info = std::make_unique<ParameterInfo>();
+    info->index = parameter.getParameterIndex();
+    info->name = parameter.getName (1024);
+    info->numSteps = parameter.choices.size() - 1;
+    info->isDiscrete = true;
+    const float normalised = static_cast<const juce::AudioProcessorParameter&> (parameter).getValue();
+    info->value = std::nearbyint (parameter.getNormalisableRange().convertFrom0to1 (normalised));
+    return info;
+}
+
+std::unique_ptr<ParameterInfo> describe (const juce::AudioParameterFloat& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    auto info = std::make_unique<ParameterInfo>();
+    info->index = parameter.getParameterIndex();
+    info->name = parameter.getName (1024);
+    info->numSteps = (int) juce::jmax (range.start, range.end);
+    info->isDiscrete = false;
+    info->value = parameter.get();
+    return info;
+}
+
+// Program values are normalised; a host that reports something else must not
+// get it into a program, where the patch writer would have to encode it.
+float toNormalised (float value) noexcept
+{
+    return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+}
+} // namespace
+
+float ParameterInfo::getNormalisedValue() const noexcept
+{
+    if (numSteps < 0)
+        return 0.0f;
+    if (numSteps == 0)
+        return value;
+    if (isDiscrete)
+        return value / ((float) numSteps + 0.000001f);
+    return value / (float) numSteps;
+}
+
+VorlakeHalvendrickAudioProcessor::VorlakeHalvendrickAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presetExtension_ (presetFileExtension)
+{
+    using Float = juce::AudioParameterFloat;
+    using Choice = juce::AudioParameterChoice;
+
+    onBypass_ = addHostParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "TVHK_000000" }, "onBypass", true));
+    inputVol_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000010" }, "inputVol", unitRange, 0.5f));
+    type_ = addHostParameter (std::make_unique<Choice> (juce::ParameterID { "TVHK_000100" }, "type",
+                                                        juce::StringArray { "DRVE", "GVNR", "SHRD" }, 1));
+    gain_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000200" }, "gain", unitRange, 0.799f));
+    low_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000300" }, "low", unitRange, 0.783f));
+    mid_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000400" }, "mid", unitRange, 0.663f));
+    high_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000500" }, "high", unitRange, 0.673f));
+    level_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000600" }, "level", unitRange, 0.418f));
+    dryWet_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000700" }, "dryWet", unitRange, 1.0f));
+    oversampling_ = addHostParameter (std::make_unique<Choice> (juce::ParameterID { "TVHK_000710" }, "oversampling",
+                                                                juce::StringArray { "1 x", "2 x", "4 x", "8 x" }, 0));
+
+    initialiseDefaultPrograms();
+}
+
+VorlakeHalvendrickAudioProcessor::~VorlakeHalvendrickAudioProcessor()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
+}
+
+template <typename Parameter>
+Parameter* VorlakeHalvendrickAudioProcessor::addHostParameter (std::unique_ptr<Parameter> parameter)
+{
+    auto* raw = parameter.get();
+    addParameter (parameter.release());
+    parameterInfos_.add (describe (*raw).release());
+    raw->addListener (this);
+    return raw;
+}
+
+const juce::String VorlakeHalvendrickAudioProcessor::getName() const
+{
+    return "Vorlake Halvendrick";
+}
+
+void VorlakeHalvendrickAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    blockSize_ = samplesPerBlock;
+    const bool grown = samplesPerBlock > maxBlockSize_;
+    if (grown)
+        maxBlockSize_ = samplesPerBlock;
+
+    distortion_.setSampleRate ((float) sampleRate);
+    distortion_.setMaximumBlockSize (blockSize_, grown);
+    refreshDsp();
+    // Publishes the prepared effect to the audio thread.
+    isPrepared_.store (true, std::memory_order_release);
+}
+
+void VorlakeHalvendrickAudioProcessor::releaseResources() {}
+
+void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int bufferChannels = buffer.getNumChannels();
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), bufferChannels);
+
+    for (int channel = numInputs; channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (! isPrepared_.load (std::memory_order_acquire))
+        return;
+
+    if (isSuspended())
+    {
+        for (int channel = 0; channel < numOutputs; ++channel)
+            buffer.clear (channel, 0, numSamples);
+        return;
+    }
+
+    if (bufferChannels < 1)
+        return;
+
+    if (numInputs > 1 && bufferChannels > 1)
+    {
+        distortion_.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        return;
+    }
+
+    distortion_.processMono (buffer.getWritePointer (0), numSamples);
+
+    if (numOutputs > 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+}
+
+double VorlakeHalvendrickAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool VorlakeHalvendrickAudioProcessor::acceptsMidi() const { return false; }
+bool VorlakeHalvendrickAudioProcessor::producesMidi() const { return false; }
+bool VorlakeHalvendrickAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* VorlakeHalvendrickAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VorlakeHalvendrickAudioProcessor::hasEditor() const { return true; }
+int VorlakeHalvendrickAudioProcessor::getNumPrograms() { return numPrograms; }
+int VorlakeHalvendrickAudioProcessor::getCurrentProgram() { return currentProgram_.load (std::memory_order_relaxed); }
+
+void VorlakeHalvendrickAudioProcessor::setCurrentProgram (int index)
+{
+    if ((unsigned int) index >= (unsigned int) numPrograms)
+        return;
+
+    currentProgram_.store (index, std::memory_order_relaxed);
+    suspendProcessing (true);
+    dspReady_.store (false, std::memory_order_relaxed);
+    pushActivePageToParameters();
+    refreshDspIfPrepared();
+    suspendProcessing (false);
+
+    controlsNeedUpdate_.store (true, std::memory_order_relaxed);
+    presetNameNeedsUpdate_.store (true, std::memory_order_relaxed);
+    presetStateChanged_.store (true, std::memory_order_relaxed);
+}
+
+const juce::String VorlakeHalvendrickAudioProcessor::getProgramName (int index)
+{
+    if ((unsigned int) index >= (unsigned int) numPrograms)
+        return {};
+
+    const auto& slot = programs_[(size_t) index];
+    return getUserPresetFolder (false).getChildFile (slot.presetPath[slot.activePage()]).getFileNameWithoutExtension();
+}
+
+// Program names follow the preset files.
+void VorlakeHalvendrickAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool VorlakeHalvendrickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    const bool outputUsable = output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+    return outputUsable && layouts.getMainInputChannelSet() == output;
+}
+
+void VorlakeHalvendrickAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (! juce::isPositiveAndBelow (parameterIndex, parameterInfos_.size()))
+        return;
+
+    handleParameterChange (parameterIndex, newValue);
+    presetStateChanged_.store (true, std::memory_order_relaxed);
+}
+
+void VorlakeHalvendrickAudioProcessor::parameterGestureChanged (int, bool) {}
+
+void VorlakeHalvendrickAudioProcessor::handleParameterChange (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, parameterInfos_.size()))
+        return;
+
+    auto& slot = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
+    slot.values[(size_t) slot.activePage()][(size_t) index].store (toNormalised (value), std::memory_order_relaxed);
+    controlsNeedUpdate_.store (true, std::memory_order_relaxed);
+
+    if (index >= numDspParameters)
+        return;
+
+    // The parameter's own value, which the framework has already snapped and limited.
+    distortion_.setParameter (index, juce::jlimit (0.0f, 1.0f, getParameterAt (index)->getValue()));
+
+    notifyDspParameterChanged (index);
+}
+
+void VorlakeHalvendrickAudioProcessor::refreshDsp()
+{
+    distortion_.reset();
+
+    for (int index = 0; index < numDspParameters; ++index)
+        distortion_.setParameter (index, getParameterAt (index)->getValue());
+
+    distortion_.applyAllParameters();
+    dspReady_.store (true, std::memory_order_release);
+}
+
+void VorlakeHalvendrickAudioProcessor::refreshDspIfPrepared()
+{
+    if (isPrepared_.load (std::memory_order_acquire))
+        refreshDsp();
+}
+
+void VorlakeHalvendrickAudioProcessor::notifyDspParameterChanged (int index)
+{
+    if (dspReady_.load (std::memory_order_acquire) && juce::isPositiveAndBelow (index, numDspParameters))
+        distortion_.parameterChanged (index);
+}
+
+juce::String VorlakeHalvendrickAudioProcessor::getParameterInfoName (int index) const
+{
+    if (auto* info = parameterInfos_[index])
+        return info->name;
+    return {};
+}
+
+float VorlakeHalvendrickAudioProcessor::getDefaultNormalisedValue (int index) const
+{
+    if (auto* info = parameterInfos_[index])
+        return info->getNormalisedValue();
+    return 0.0f;
+}
+
+void VorlakeHalvendrickAudioProcessor::initialiseDefaultPrograms()
+{
+    currentProgram_.store (0, std::memory_order_relaxed);
+
+    for (auto& slot : programs_)
+    {
+        slot.activeChannel.store (0, std::memory_order_relaxed);
+
+        for (int page = 0; page < ProgramSlot::numPages; ++page)
+        {
+            slot.presetPath[page] = defaultPresetPath;
+
+            for (int k = 0; k < parameterInfos_.size(); ++k)
+            {
+                const float value = parameterInfos_[k]->getNormalisedValue();
+                slot.values[(size_t) page][(size_t) k].store (value, std::memory_order_relaxed);
+                getParameterAt (k)->setValue (value);
+            }
+        }
+    }
+}
+
+float VorlakeHalvendrickAudioProcessor::getProgramValue (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, parameterInfos_.size()))
+        return 0.0f;
+
+    const auto& slot = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
+    return slot.values[(size_t) slot.activePage()][(size_t) index].load (std::memory_order_relaxed);
+}
+
+void VorlakeHalvendrickAudioProcessor::setParameterValueNotifyingHost (int index, float value)
+{
+    if (juce::isPositiveAndBelow (index, parameterInfos_.size()))
+        getParameterAt (index)->setValueNotifyingHost (value);
+}
+
+void VorlakeHalvendrickAudioProcessor::copyChannel (int from, int to)
+{
+    if (! juce::isPositiveAndBelow (from, ProgramSlot::numPages) || ! juce::isPositiveAndBelow (to, ProgramSlot::numPages))
+        return;
+
+    auto& slot = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
+    for (size_t k = 0; k < ProgramSlot::numValues; ++k)
+        slot.values[(size_t) to][k].store (slot.values[(size_t) from][k].load (std::memory_order_relaxed),
+                                           std::memory_order_relaxed);
+}
+
+juce::AudioProcessorParameter* VorlakeHalvendrickAudioProcessor::getParameterAt (int index) const
+{
+    return getParameters()[index];
+}
+
+void VorlakeHalvendrickAudioProcessor::pushActivePageToParameters()
+{
+    for (int k = 0; k < parameterInfos_.size(); ++k)
+        getParameterAt (k)->setValueNotifyingHost (getProgramValue (k));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VorlakeHalvendrickAudioProcessor();
+}

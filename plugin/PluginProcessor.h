@@ -1,0 +1,152 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "models/HKDistortion.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+// What the processor knows of one host parameter: the patch document keys a
+// value by name and encodes it by the step count.
+struct ParameterInfo
+{
+    int index = 0;
+    juce::String name;
+    int numSteps = 0;
+    bool isDiscrete = false;
+    float value = 0.0f; // in the parameter's own units
+
+    float getNormalisedValue() const noexcept;
+};
+
+// One host program: two settings pages, each with its preset path and its ten
+// normalised values. The values are atomics because the parameter listener
+// writes them on whatever thread changes a parameter while the state writer
+// reads them on another.
+struct ProgramSlot
+{
+    static constexpr int numPages = 2;
+    static constexpr int numValues = 10;
+
+    std::atomic<int> activeChannel { 0 };
+    juce::String presetPath[numPages];
+    std::array<std::array<std::atomic<float>, numValues>, numPages> values {};
+
+    // The active page as a usable index, whatever was written into activeChannel.
+    int activePage() const noexcept { return activeChannel.load (std::memory_order_relaxed) == 1 ? 1 : 0; }
+};
+
+class VorlakeHalvendrickAudioProcessor : public juce::AudioProcessor,
+                                         public juce::AudioProcessorParameter::Listener
+{
+public:
+    static constexpr int numPrograms = 12;
+
+    // Answers of loadPatchXml.
+    enum PatchResult
+    {
+        patchNotLoaded = 0,
+        presetApplied = 1,
+        otherProduct = 2,
+        newerPresetVersion = 4,
+        stateRestored = 5
+    };
+
+    VorlakeHalvendrickAudioProcessor();
+    ~VorlakeHalvendrickAudioProcessor() override;
+
+    using AudioProcessor::processBlock;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    void handleParameterChange (int index, float value);
+    void refreshDsp();
+    void refreshDspIfPrepared();
+    // The effect hears of a single change only while it is ready; virtual so
+    // that a test can watch which changes get through.
+    virtual void notifyDspParameterChanged (int index);
+    juce::String getParameterInfoName (int index) const;
+    float getDefaultNormalisedValue (int index) const;
+
+    // Programs and pages.
+    void initialiseDefaultPrograms();
+    float getProgramValue (int index) const;
+    void setParameterValueNotifyingHost (int index, float value);
+    void copyChannel (int from, int to);
+
+    // Patch documents.
+    std::unique_ptr<juce::XmlElement> createPatchXml (bool singlePreset) const;
+    std::unique_ptr<juce::XmlElement> createCurrentProgramXml() const;
+    void addValueElements (juce::XmlElement& parent, int program, int page) const;
+    void addValueElement (juce::XmlElement& parent, int program, int page, int index, int numSteps, bool isDiscrete) const;
+    int loadPatchXml (const juce::XmlElement* document, bool singlePreset);
+    void applyValueElements (const juce::XmlElement* first);
+    void storeValueElements (const juce::XmlElement* first, int program, int page);
+    bool differsFromPatchXml (const juce::XmlElement* document) const;
+    bool loadCurrentProgramXml (const juce::XmlElement* document);
+    void findPatchValue (const juce::XmlElement& element, int& numStepsOut, float& valueOut) const;
+
+    static const juce::String productIdentifier;
+
+    int blockSize_ = 512;
+    int maxBlockSize_ = 0;
+    std::atomic<int> currentProgram_ { 0 };
+    std::array<ProgramSlot, numPrograms> programs_;
+    juce::OwnedArray<ParameterInfo> parameterInfos_;
+
+    juce::AudioParameterBool* onBypass_ = nullptr;
+    juce::AudioParameterFloat* inputVol_ = nullptr;
+    juce::AudioParameterChoice* type_ = nullptr;
+    juce::AudioParameterFloat* gain_ = nullptr;
+    juce::AudioParameterFloat* low_ = nullptr;
+    juce::AudioParameterFloat* mid_ = nullptr;
+    juce::AudioParameterFloat* high_ = nullptr;
+    juce::AudioParameterFloat* level_ = nullptr;
+    juce::AudioParameterFloat* dryWet_ = nullptr;
+    juce::AudioParameterChoice* oversampling_ = nullptr;
+
+    std::atomic<bool> isPrepared_ { false };
+    std::atomic<bool> dspReady_ { false };
+    HKDistortion distortion_;
+    std::atomic<float> uiScale_ { 1.0f };
+    std::atomic<bool> settingsVisible_ { false };
+    std::atomic<bool> presetStateChanged_ { false };
+    std::atomic<bool> controlsNeedUpdate_ { false };
+    std::atomic<bool> presetNameNeedsUpdate_ { false };
+    juce::String presetExtension_;
+
+private:
+    template <typename Parameter>
+    Parameter* addHostParameter (std::unique_ptr<Parameter> parameter);
+
+    juce::AudioProcessorParameter* getParameterAt (int index) const;
+    int findParameterByName (const juce::String& name) const;
+    float decodeValueElement (const juce::XmlElement& element, const ParameterInfo& info) const;
+    void pushActivePageToParameters();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlakeHalvendrickAudioProcessor)
+};

@@ -1,0 +1,114 @@
+// Automation, audio and program changes on three threads at once, as a host
+// drives them. Meant to run under ThreadSanitizer as well as plainly.
+
+#include "PluginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace PluginTest;
+
+TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
+{
+    VorlakeHalvendrickAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+
+    std::atomic<bool> stop { false };
+    std::atomic<bool> audioStayedFinite { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> changes { 0 };
+
+    // The host's audio thread holds the callback lock around each block, as
+    // the framework's plug-in clients do.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        int offset = 0;
+        while (! stop.load())
+        {
+            for (int i = 0; i < 128; ++i, ++offset)
+            {
+                const auto sample = 0.4f * (float) std::sin (0.05 * offset);
+                buffer.setSample (0, i, sample);
+                buffer.setSample (1, i, -sample);
+            }
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+            }
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 128; ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        audioStayedFinite = false;
+            ++blocks;
+        }
+    });
+
+    // Host automation on a thread of its own, every parameter in turn.
+    std::thread automation ([&]
+    {
+        juce::Random random (99);
+        while (! stop.load())
+        {
+            const int index = random.nextInt (numParameters);
+            processor.getParameters()[index]->setValueNotifyingHost (random.nextFloat());
+            ++changes;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    // This thread is the message thread: program changes, state round trips,
+    // page copies, the editor's flag polling and the effect's timer.
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    int round = 0;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        processor.setCurrentProgram (round % 12);
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        if (round % 3 == 0)
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        if (round % 4 == 0)
+            processor.copyChannel (0, 1);
+        if (round % 5 == 0)
+        {
+            juce::MemoryBlock current;
+            processor.getCurrentProgramStateInformation (current);
+            processor.setCurrentProgramStateInformation (current.getData(), (int) current.getSize());
+        }
+
+        processor.controlsNeedUpdate_ = false;
+        processor.presetStateChanged_ = false;
+        processor.presetNameNeedsUpdate_ = false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        ++round;
+    }
+
+    stop = true;
+    audio.join();
+    automation.join();
+
+    EXPECT_TRUE (audioStayedFinite);
+    EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (changes.load(), 10);
+    EXPECT_GT (round, 10);
+
+    // Once the threads are quiet the parameters show the current page again.
+    processor.setCurrentProgram (4);
+    for (int k = 0; k < numParameters; ++k)
+    {
+        // Choices snap to their nearest index.
+        const float tolerance = k == 2 ? 0.25f : k == 9 ? 1.0f / 6.0f : 1.0e-5f;
+        EXPECT_NEAR (processor.getParameters()[k]->getValue(), processor.getProgramValue (k), tolerance) << k;
+    }
+    for (auto& slot : processor.programs_)
+        for (auto& page : slot.values)
+            for (auto& value : page)
+                EXPECT_TRUE (value.load() >= 0.0f && value.load() <= 1.0f);
+}
