@@ -1,0 +1,223 @@
+#include "HostCommands.h"
+
+#include "HostedPlugin.h"
+#include "SelfCheck.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <iostream>
+
+namespace
+{
+// Positional arguments, "--name value" options and repeated "--param name=value".
+struct Arguments
+{
+    juce::StringArray positional;
+    juce::StringPairArray options;
+    juce::StringArray params;
+    juce::String error;
+
+    Arguments (const juce::StringArray& args, const juce::StringArray& known)
+    {
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& a = args[i];
+
+            if (! a.startsWith ("--"))
+            {
+                positional.add (a);
+                continue;
+            }
+
+            const auto name = a.substring (2);
+
+            if (i + 1 >= args.size())
+            {
+                error = "option " + a + " needs a value";
+                return;
+            }
+
+            if (name == "param")
+                params.add (args[++i]);
+            else if (known.contains (name))
+                options.set (name, args[++i]);
+            else
+            {
+                error = "unknown option " + a;
+                return;
+            }
+        }
+    }
+
+    // The option as a number within [lo, hi], or the fallback when absent.
+    bool number (const juce::String& name, double fallback, double lo, double hi, double& out)
+    {
+        if (! options.containsKey (name))
+        {
+            out = fallback;
+            return true;
+        }
+
+        const auto text = options[name].trim();
+        out = text.getDoubleValue();
+
+        if (text.isEmpty() || ! text.containsOnly ("0123456789.eE+-") || ! (out >= lo && out <= hi))
+        {
+            error = "--" + name + " must be a number from " + juce::String (lo) + " to " + juce::String (hi);
+            return false;
+        }
+
+        return true;
+    }
+};
+
+int fail (const juce::String& message)
+{
+    std::cerr << "error: " << message << std::endl;
+    return 2;
+}
+
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+// Applies the settings, then lets the plug-in finish the transitions they start
+// (fades, a deferred oversampling change) on silence before the real audio.
+bool applyAndSettle (HostedPlugin& plugin, const juce::StringArray& params, int channels, juce::String& error)
+{
+    if (! plugin.applySettings (params, error))
+        return false;
+
+    const double rate = plugin.instance().getSampleRate();
+    juce::AudioBuffer<float> silence (channels, (int) rate);
+    silence.clear();
+    plugin.process (silence, 2);
+    return true;
+}
+} // namespace
+
+namespace HostCommands
+{
+juce::String usage()
+{
+    return "usage:\n"
+           "  vh_host check <bundle.vst3>\n"
+           "  vh_host render <bundle.vst3> <in.wav> <out.wav> [--rate R] [--block N] [--param name=value ...]\n"
+           "  vh_host time <bundle.vst3> [--seconds S] [--rate R] [--block N] [--channels C] [--param name=value ...]\n"
+           "Parameter values are normalised (0..1) and parameters are matched by name.\n";
+}
+
+int check (const juce::StringArray& args)
+{
+    if (args.size() != 1)
+        return fail ("check takes exactly one bundle path\n" + usage());
+
+    return SelfCheck (fileArgument (args[0])).run();
+}
+
+int render (const juce::StringArray& args)
+{
+    Arguments a (args, { "rate", "block" });
+
+    if (a.error.isNotEmpty())
+        return fail (a.error);
+
+    if (a.positional.size() != 3)
+        return fail ("render takes a bundle, an input and an output file\n" + usage());
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto inFile = fileArgument (a.positional[1]);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inFile));
+
+    if (reader == nullptr)
+        return fail ("cannot read " + inFile.getFullPathName());
+
+    const int channels = (int) reader->numChannels;
+
+    if (channels < 1 || channels > 2 || reader->lengthInSamples > std::numeric_limits<int>::max())
+        return fail ("the input must be mono or stereo and shorter than 2^31 samples");
+
+    double rate = 0.0, block = 0.0;
+
+    if (! a.number ("rate", reader->sampleRate, 8000.0, 768000.0, rate) || ! a.number ("block", 512.0, 1.0, 65536.0, block))
+        return fail (a.error);
+
+    juce::AudioBuffer<float> audio (channels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+    juce::String error;
+    auto plugin = HostedPlugin::load (fileArgument (a.positional[0]), rate, (int) block, error);
+
+    if (plugin == nullptr)
+        return fail (error);
+
+    if (! plugin->prepare (rate, (int) block, channels))
+        return fail ("the plug-in refuses " + juce::String (channels) + " channel(s) in and out");
+
+    if (! applyAndSettle (*plugin, a.params, channels, error))
+        return fail (error);
+
+    plugin->process (audio);
+
+    const auto outFile = fileArgument (a.positional[2]);
+    outFile.deleteFile();
+    auto stream = outFile.createOutputStream();
+
+    if (stream == nullptr)
+        return fail ("cannot write " + outFile.getFullPathName());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 32, {}, 0));
+
+    if (writer == nullptr)
+        return fail ("cannot write a WAV file at " + juce::String (rate) + " Hz");
+
+    stream.release(); // the writer owns it now
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return 0;
+}
+
+int time (const juce::StringArray& args)
+{
+    Arguments a (args, { "seconds", "rate", "block", "channels" });
+
+    if (a.error.isNotEmpty())
+        return fail (a.error);
+
+    if (a.positional.size() != 1)
+        return fail ("time takes one bundle\n" + usage());
+
+    double seconds = 0.0, rate = 0.0, block = 0.0, channels = 0.0;
+
+    if (! a.number ("seconds", 10.0, 0.01, 3600.0, seconds) || ! a.number ("rate", 48000.0, 8000.0, 768000.0, rate)
+        || ! a.number ("block", 512.0, 1.0, 65536.0, block) || ! a.number ("channels", 2.0, 1.0, 2.0, channels))
+        return fail (a.error);
+
+    juce::String error;
+    auto plugin = HostedPlugin::load (fileArgument (a.positional[0]), rate, (int) block, error);
+
+    if (plugin == nullptr)
+        return fail (error);
+
+    if (! plugin->prepare (rate, (int) block, (int) channels))
+        return fail ("the plug-in refuses " + juce::String ((int) channels) + " channel(s) in and out");
+
+    if (! applyAndSettle (*plugin, a.params, (int) channels, error))
+        return fail (error);
+
+    juce::AudioBuffer<float> audio ((int) channels, (int) (seconds * rate));
+    fillTestSignal (audio, rate);
+
+    const auto start = juce::Time::getHighResolutionTicks();
+    plugin->process (audio);
+    const auto elapsed = juce::jmax (1.0e-9, juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start));
+
+    const double frames = audio.getNumSamples();
+    std::cout << plugin->description().name << ": " << juce::String (elapsed * 1.0e9 / frames, 1) << " ns per frame, "
+              << juce::String (frames / rate / elapsed, 1) << "x real time (" << (int) channels << " ch, "
+              << (int) rate << " Hz, block " << (int) block << ")" << std::endl;
+    return 0;
+}
+} // namespace HostCommands

@@ -1,0 +1,582 @@
+#include "SelfCheck.h"
+
+#include <array>
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+const juce::StringArray parameterNames { "onBypass", "inputVol", "type", "gain", "low",
+                                         "mid", "high", "level", "dryWet", "oversampling" };
+
+constexpr int blockSize = 512;
+
+// The processor's class ID as the VST2-compatible rule forms it: "VST", the
+// four-character plug-in code, then the first nine characters of the plug-in
+// name in lower case; hashed the way the host's PluginDescription does.
+std::pair<int, int> expectedClassIdHashes()
+{
+    const juce::String source = juce::String ("VSTQVHK") + juce::String ("Vorlake Halvendrick").substring (0, 9).toLowerCase();
+    std::array<juce::uint8, 16> bytes {};
+
+    for (int i = 0; i < 16; ++i)
+        bytes[(size_t) i] = (juce::uint8) source[i];
+
+    juce::uint32 byteHash = 0;
+
+    for (auto b : bytes)
+        byteHash = byteHash * 31 + b;
+
+    juce::uint32 wordHash = 0;
+
+    for (size_t w = 0; w < 4; ++w)
+        wordHash = wordHash * 31 + juce::ByteOrder::bigEndianInt (bytes.data() + 4 * w);
+
+    return { (int) wordHash, (int) byteHash };
+}
+
+struct SignalReport
+{
+    int nonFinite = 0;
+    int subnormal = 0;
+    double rms = 0.0;
+
+    bool clean() const { return nonFinite == 0 && subnormal == 0; }
+
+    juce::String describe() const
+    {
+        return juce::String (nonFinite) + " non-finite, " + juce::String (subnormal) + " subnormal, rms "
+             + juce::String (rms, 6);
+    }
+};
+
+SignalReport inspect (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    SignalReport r;
+    double sum = 0.0;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        for (int i = start; i < start + length; ++i)
+        {
+            const float x = buffer.getSample (ch, i);
+
+            if (! std::isfinite (x))
+                ++r.nonFinite;
+            else if (std::fpclassify (x) == FP_SUBNORMAL)
+                ++r.subnormal;
+            else
+                sum += (double) x * x;
+        }
+    }
+
+    r.rms = std::sqrt (sum / juce::jmax (1, length * buffer.getNumChannels()));
+    return r;
+}
+
+juce::String modelLabel (int model, int factor, double rate)
+{
+    static const char* models[] = { "DRVE", "GVNR", "SHRD" };
+    return juce::String (models[model]) + " " + juce::String (1 << factor) + "x at " + juce::String ((int) rate) + " Hz";
+}
+
+// Replaces the plug-in's own state inside the host's state block, the way a
+// damaged or hostile session would deliver it to the plug-in.
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& componentState)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock result;
+
+    if (xml == nullptr)
+        return result;
+
+    xml->deleteAllChildElementsWithTagName ("IComponent");
+    xml->deleteAllChildElementsWithTagName ("IEditController");
+    xml->createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock result;
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            result.fromBase64Encoding (component->getAllSubText());
+
+    return result;
+}
+
+// A patch document with values no writer produces: out-of-range program and
+// page numbers, non-numbers, infinities and numbers far beyond the range.
+std::unique_ptr<juce::XmlElement> hostilePatch()
+{
+    static const char* texts[] = { "nan", "inf", "-inf", "1e38", "-1e38", "1e400", "NaN", "-nan", "3.4e39", "true" };
+
+    auto root = std::make_unique<juce::XmlElement> ("quorviPatch");
+    root->setAttribute ("version", "1.0");
+    root->createNewChildElement ("DeviceName")->addTextElement ("Vorlake Halvendrick");
+    auto* props = root->createNewChildElement ("Properties");
+    props->setAttribute ("deviceProductID", "x");
+    props->setAttribute ("deviceVersion", "1e400");
+    props->setAttribute ("presetVersion", "nan");
+    props->setAttribute ("activePreset", "99999999999999999999");
+
+    for (int program = 0; program < 20; ++program)
+    {
+        auto* preset = props->createNewChildElement ("Preset");
+        preset->setAttribute ("preset", program);
+        preset->setAttribute ("activeChannel", program % 2 == 0 ? "-2147483649" : "1e30");
+
+        for (int page = 0; page < 3; ++page)
+        {
+            auto* channel = preset->createNewChildElement ("Channel");
+            channel->setAttribute ("channel", page);
+            channel->setAttribute ("presetPath", "../../../../../etc/passwd\n\x01");
+
+            for (int k = 0; k < parameterNames.size(); ++k)
+            {
+                auto* value = channel->createNewChildElement ("Value");
+                value->setAttribute ("property", parameterNames[k]);
+                value->setAttribute ("type", "number");
+                value->addTextElement (texts[(k + program + page) % 10]);
+            }
+        }
+    }
+
+    auto* view = root->createNewChildElement ("MISCELLANEOUS");
+    view->setAttribute ("id", "VIEW");
+    view->setAttribute ("value", "yes");
+    auto* scale = root->createNewChildElement ("MISCELLANEOUS");
+    scale->setAttribute ("id", "SCALE");
+    scale->setAttribute ("value", "nan");
+    return root;
+}
+} // namespace
+
+SelfCheck::SelfCheck (juce::File bundleToCheck) : bundle (std::move (bundleToCheck))
+{
+}
+
+bool SelfCheck::expect (bool ok, const juce::String& what, const juce::String& detail)
+{
+    std::cout << (ok ? "PASS " : "FAIL ") << what;
+
+    if (! ok && detail.isNotEmpty())
+        std::cout << " (" << detail << ")";
+
+    std::cout << std::endl;
+    ++(ok ? passed : failed);
+    return ok;
+}
+
+std::unique_ptr<HostedPlugin> SelfCheck::open (double sampleRate, int channels)
+{
+    juce::String error;
+    auto plugin = HostedPlugin::load (bundle, sampleRate, blockSize, error);
+
+    if (! expect (plugin != nullptr, "instantiate at " + juce::String ((int) sampleRate) + " Hz", error))
+        return {};
+
+    if (! expect (plugin->prepare (sampleRate, blockSize, channels),
+                  "prepare " + juce::String (channels) + " channel(s) at " + juce::String ((int) sampleRate) + " Hz"))
+        return {};
+
+    return plugin;
+}
+
+void SelfCheck::setParameter (HostedPlugin& plugin, const juce::String& name, float value)
+{
+    if (auto* p = plugin.findParameter (name))
+        p->setValueNotifyingHost (value);
+}
+
+float SelfCheck::parameterValue (HostedPlugin& plugin, const juce::String& name)
+{
+    if (auto* p = plugin.findParameter (name))
+        return p->getValue();
+
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+// Runs a little audio with the message loop turning, so that parameter
+// changes reach the plug-in and its deferred work completes.
+void SelfCheck::settle (HostedPlugin& plugin, double seconds)
+{
+    const double rate = plugin.instance().getSampleRate();
+    juce::AudioBuffer<float> buffer (plugin.instance().getMainBusNumInputChannels(), (int) (rate * seconds));
+    fillTestSignal (buffer, rate);
+    plugin.process (buffer, 2);
+}
+
+void SelfCheck::checkDescription()
+{
+    juce::String error;
+    auto found = HostedPlugin::describe (bundle, error);
+
+    expect (found.size() == 1, "bundle holds one plug-in class", error.isNotEmpty() ? error : juce::String (found.size()));
+
+    if (found.isEmpty())
+        return;
+
+    const auto& d = *found.getFirst();
+    expect (d.name == "Vorlake Halvendrick", "name is \"Vorlake Halvendrick\"", d.name);
+    expect (d.manufacturerName == "Quorvi", "vendor is \"Quorvi\"", d.manufacturerName);
+    expect (d.version == "1.0.0", "version is \"1.0.0\"", d.version);
+    expect (d.category.contains ("Fx|Distortion"), "category contains \"Fx|Distortion\"", d.category);
+    expect (! d.isInstrument, "not an instrument");
+
+    const auto [wordHash, byteHash] = expectedClassIdHashes();
+    expect (d.uniqueId == wordHash && d.deprecatedUid == byteHash,
+            "class ID derived from QVHK and the name the VST2-compatible way",
+            juce::String::toHexString (d.uniqueId) + " / " + juce::String::toHexString (d.deprecatedUid));
+}
+
+void SelfCheck::checkBuses()
+{
+    juce::String error;
+    auto plugin = HostedPlugin::load (bundle, 48000.0, blockSize, error);
+
+    if (! expect (plugin != nullptr, "instantiate for the bus checks", error))
+        return;
+
+    auto& p = plugin->instance();
+    expect (p.getBusCount (true) == 1 && p.getBusCount (false) == 1, "one input and one output bus");
+
+    using Set = juce::AudioChannelSet;
+    struct Case { const char* label; Set in, out; bool accepted; };
+    const Case cases[] = {
+        { "mono -> mono accepted",     Set::mono(),          Set::mono(),          true  },
+        { "stereo -> stereo accepted", Set::stereo(),        Set::stereo(),        true  },
+        { "mono -> stereo refused",    Set::mono(),          Set::stereo(),        false },
+        { "stereo -> mono refused",    Set::stereo(),        Set::mono(),          false },
+        { "4 -> 4 channels refused",   Set::quadraphonic(),  Set::quadraphonic(),  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto layout = p.getBusesLayout();
+        layout.inputBuses.getReference (0) = c.in;
+        layout.outputBuses.getReference (0) = c.out;
+        expect (p.checkBusesLayoutSupported (layout) == c.accepted, c.label);
+    }
+}
+
+void SelfCheck::checkParametersAndPrograms()
+{
+    juce::String error;
+    auto plugin = HostedPlugin::load (bundle, 48000.0, blockSize, error);
+
+    if (! expect (plugin != nullptr, "instantiate for the parameter checks", error))
+        return;
+
+    for (const auto& name : parameterNames)
+        expect (plugin->findParameter (name) != nullptr, "parameter \"" + name + "\"");
+
+    expect (plugin->findParameter ("Bypass") != nullptr, "host bypass parameter \"Bypass\"");
+
+    auto& p = plugin->instance();
+    expect (p.getNumPrograms() == 12, "twelve programs", juce::String (p.getNumPrograms()));
+
+    juce::StringArray wrong;
+
+    for (int i = 0; i < p.getNumPrograms(); ++i)
+        if (p.getProgramName (i) != "ZUZU Vozo Voruze")
+            wrong.add (juce::String (i) + ": " + p.getProgramName (i));
+
+    expect (wrong.isEmpty(), "every program named \"ZUZU Vozo Voruze\"", wrong.joinIntoString (", "));
+}
+
+void SelfCheck::checkAudio (double sampleRate)
+{
+    auto plugin = open (sampleRate);
+
+    if (plugin == nullptr)
+        return;
+
+    settle (*plugin, 0.5);
+
+    const int fadeOut = (int) (sampleRate * 0.6);
+    const int after = (int) (sampleRate * 2.0);
+    juce::AudioBuffer<float> buffer (2, fadeOut + after);
+
+    for (int model = 0; model < 3; ++model)
+    {
+        for (int factor = 0; factor < 4; ++factor)
+        {
+            setParameter (*plugin, "type", (float) model / 2.0f);
+            setParameter (*plugin, "oversampling", (float) factor / 3.0f);
+
+            // The factor change fades to silence, waits for the plug-in's
+            // timer to re-prepare the model, then fades back in.
+            fillTestSignal (buffer, sampleRate);
+            juce::AudioBuffer<float> head (buffer.getArrayOfWritePointers(), 2, fadeOut);
+            plugin->process (head);
+            pumpMessages (300);
+            juce::AudioBuffer<float> tail (buffer.getArrayOfWritePointers(), 2, fadeOut, after);
+            plugin->process (tail);
+
+            const auto all = inspect (buffer, 0, buffer.getNumSamples());
+            const auto last = inspect (buffer, buffer.getNumSamples() - (int) sampleRate, (int) sampleRate);
+            const auto label = modelLabel (model, factor, sampleRate);
+            expect (all.clean(), label + ": finite output without subnormals", all.describe());
+            expect (last.rms > 1.0e-3, label + ": output not silent after the transitions", last.describe());
+        }
+    }
+}
+
+void SelfCheck::checkMonoAndBypass()
+{
+    const double rate = 48000.0;
+
+    if (auto mono = open (rate, 1))
+    {
+        juce::AudioBuffer<float> buffer (1, (int) rate);
+        fillTestSignal (buffer, rate);
+        mono->process (buffer, 1);
+        const auto r = inspect (buffer, buffer.getNumSamples() / 2, buffer.getNumSamples() / 2);
+        expect (r.clean() && r.rms > 1.0e-3, "mono audio finite and not silent", r.describe());
+    }
+
+    auto plugin = open (rate);
+
+    if (plugin == nullptr)
+        return;
+
+    // Switched off, the effect passes its input untouched once the fade is over;
+    // so does the host's bypass.
+    struct Case { const char* label; const char* parameter; float value; };
+    const Case cases[] = { { "effect switched off passes the input unchanged", "onBypass", 0.0f },
+                           { "host bypass passes the input unchanged",          "Bypass",   1.0f } };
+
+    for (const auto& c : cases)
+    {
+        setParameter (*plugin, "onBypass", 1.0f);
+        setParameter (*plugin, "Bypass", 0.0f);
+        settle (*plugin, 0.3);
+        setParameter (*plugin, c.parameter, c.value);
+        settle (*plugin, 0.5);
+
+        juce::AudioBuffer<float> input (2, (int) rate / 2), output;
+        fillTestSignal (input, rate);
+        output.makeCopyOf (input);
+        plugin->process (output, 1);
+
+        float worst = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (output.getSample (ch, i) - input.getSample (ch, i)));
+
+        expect (worst == 0.0f, c.label, "largest difference " + juce::String (worst));
+    }
+}
+
+void SelfCheck::checkStateRoundTrip()
+{
+    struct Setting { const char* name; float value; float tolerance; };
+    // Continuous values travel with five decimals, choices as index / (steps + 1e-6).
+    const Setting settings[] = {
+        { "onBypass", 0.0f, 0.0f },        { "inputVol", 0.31f, 1.0e-5f }, { "type", 0.0f, 1.0e-5f },
+        { "gain", 0.25f, 1.0e-5f },        { "low", 0.1f, 1.0e-5f },       { "mid", 0.9f, 1.0e-5f },
+        { "high", 0.45f, 1.0e-5f },        { "level", 0.6f, 1.0e-5f },     { "dryWet", 0.7f, 1.0e-5f },
+        { "oversampling", 2.0f / 3.0f, 1.0e-5f },
+    };
+
+    auto source = open (44100.0);
+
+    if (source == nullptr)
+        return;
+
+    for (const auto& s : settings)
+        setParameter (*source, s.name, s.value);
+
+    settle (*source, 0.2);
+    juce::MemoryBlock state;
+    source->instance().getStateInformation (state);
+    expect (state.getSize() > 0, "whole state saved");
+
+    auto restored = open (44100.0);
+
+    if (restored == nullptr)
+        return;
+
+    restored->instance().setStateInformation (state.getData(), (int) state.getSize());
+    settle (*restored, 0.2);
+
+    for (const auto& s : settings)
+    {
+        const float got = parameterValue (*restored, s.name);
+        expect (std::abs (got - s.value) <= s.tolerance, juce::String ("state restores \"") + s.name + "\"",
+                "expected " + juce::String (s.value, 7) + ", got " + juce::String (got, 7));
+    }
+}
+
+void SelfCheck::checkProgramChange()
+{
+    auto plugin = open (44100.0);
+
+    if (plugin == nullptr)
+        return;
+
+    auto& p = plugin->instance();
+    const float defaultGain = 0.799f;
+    const float changedGain = 0.123f;
+
+    setParameter (*plugin, "gain", changedGain);
+    settle (*plugin, 0.1);
+
+    // The host's own copy of the parameters is not refreshed by a program
+    // change (the VST3 wrapper reports no values for it), so the plug-in's
+    // values are read back the way a session would: its state, restored into
+    // a fresh instance.
+    struct Step { int program; float gain; const char* label; };
+    const Step steps[] = { { 1, defaultGain, "program 1 keeps its default gain" },
+                           { 0, changedGain, "program 0 brings back the gain set in it" } };
+
+    for (const auto& step : steps)
+    {
+        p.setCurrentProgram (step.program);
+        settle (*plugin, 0.1);
+
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        auto probe = open (44100.0);
+
+        if (probe == nullptr)
+            return;
+
+        probe->instance().setStateInformation (state.getData(), (int) state.getSize());
+        settle (*probe, 0.1);
+        const float got = parameterValue (*probe, "gain");
+        expect (std::abs (got - step.gain) <= 1.0e-5f, step.label, "gain " + juce::String (got, 7));
+    }
+}
+
+void SelfCheck::checkStillWorks (HostedPlugin& plugin, const juce::String& what)
+{
+    juce::StringArray bad;
+
+    for (const auto& name : parameterNames)
+    {
+        const float v = parameterValue (plugin, name);
+
+        if (! (v >= 0.0f && v <= 1.0f))
+            bad.add (name + "=" + juce::String (v));
+    }
+
+    expect (bad.isEmpty(), what + ": parameters still reported in 0..1", bad.joinIntoString (", "));
+
+    const double rate = plugin.instance().getSampleRate();
+    juce::AudioBuffer<float> buffer (2, (int) (rate * 1.5));
+    fillTestSignal (buffer, rate);
+    plugin.process (buffer, 2);
+    const auto r = inspect (buffer, 0, buffer.getNumSamples());
+    expect (r.clean(), what + ": still processes finite audio", r.describe());
+}
+
+void SelfCheck::checkHostileStates()
+{
+    auto plugin = open (48000.0);
+
+    if (plugin == nullptr)
+        return;
+
+    juce::MemoryBlock valid;
+    plugin->instance().getStateInformation (valid);
+    const auto component = componentStateOf (valid);
+
+    if (! expect (component.getSize() > 0, "host state carries the plug-in's state"))
+        return;
+
+    juce::MemoryBlock randomBytes (4096);
+    juce::Random random (0xbad5eed);
+
+    for (size_t i = 0; i < randomBytes.getSize(); ++i)
+        randomBytes[i] = (char) random.nextInt (256);
+
+    juce::MemoryBlock truncated (component.getData(), component.getSize() * 3 / 5);
+
+    juce::MemoryBlock hostile;
+    juce::AudioProcessor::copyXmlToBinary (*hostilePatch(), hostile);
+
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("somethingElse"), foreign);
+
+    struct Case { const char* label; const juce::MemoryBlock& data; };
+    const Case cases[] = { { "random bytes", randomBytes },
+                           { "truncated state", truncated },
+                           { "patch with huge, infinite and nan values", hostile },
+                           { "XML of another kind", foreign } };
+
+    for (const auto& c : cases)
+    {
+        const auto block = withComponentState (valid, c.data);
+        plugin->instance().setStateInformation (block.getData(), (int) block.getSize());
+        pumpMessages (50);
+        checkStillWorks (*plugin, c.label);
+
+        juce::MemoryBlock after;
+        plugin->instance().getStateInformation (after);
+        expect (componentStateOf (after).getSize() > 0, juce::String (c.label) + ": state can be saved again");
+    }
+
+    // The editor must also cope with whatever the last state left behind.
+    checkEditor (*plugin, "after hostile states");
+}
+
+void SelfCheck::checkEditor (HostedPlugin& plugin, const juce::String& when)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        std::cout << "SKIP editor " << when << " (no display)" << std::endl;
+        return;
+    }
+
+    auto& p = plugin.instance();
+
+    if (! expect (p.hasEditor(), "has an editor"))
+        return;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+
+    if (! expect (editor != nullptr, "editor opens " + when))
+        return;
+
+    editor->setOpaque (true);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    pumpMessages (500);
+    settle (plugin, 0.2);
+    expect (editor->getWidth() > 0 && editor->getHeight() > 0, "editor has a size " + when,
+            juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
+
+    p.editorBeingDeleted (editor.get());
+    editor.reset();
+    pumpMessages (100);
+    checkStillWorks (plugin, "editor closed " + when);
+}
+
+int SelfCheck::run()
+{
+    std::cout << "Checking " << bundle.getFullPathName() << std::endl;
+
+    checkDescription();
+    checkBuses();
+    checkParametersAndPrograms();
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        checkAudio (rate);
+
+    checkMonoAndBypass();
+    checkStateRoundTrip();
+    checkProgramChange();
+    if (auto plugin = open (48000.0))
+        checkEditor (*plugin, "on a fresh instance");
+
+    checkHostileStates();
+
+    std::cout << passed << " passed, " << failed << " failed" << std::endl;
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
