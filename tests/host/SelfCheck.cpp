@@ -504,9 +504,25 @@ void SelfCheck::checkHostileStates()
     juce::MemoryBlock foreign;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("somethingElse"), foreign);
 
+    // A VST2-compatible header that promises more than the block holds.
+    juce::MemoryBlock wildHeader;
+    for (const char* word : { "VstW", "\x7f\xff\xff\xf0" })
+        wildHeader.append (word, 4);
+
+    // A bank header cut short inside its fixed part.
+    juce::MemoryBlock shortBank ("CcnK\0\0\0\x10" "FBCh", 12);
+
+    // A preset-file image whose chunk list lies far outside it.
+    juce::MemoryBlock wildPreset (48, true);
+    wildPreset.copyFrom ("VST3", 0, 4);
+    wildPreset.copyFrom ("\xf0\xff\xff\x7f", 40, 4);
+
     struct Case { const char* label; const juce::MemoryBlock& data; };
     const Case cases[] = { { "random bytes", randomBytes },
                            { "truncated state", truncated },
+                           { "header with an absurd length", wildHeader },
+                           { "bank header cut short", shortBank },
+                           { "preset image with its chunk list outside it", wildPreset },
                            { "patch with huge, infinite and nan values", hostile },
                            { "XML of another kind", foreign } };
 
