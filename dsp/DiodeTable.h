@@ -2,6 +2,7 @@
 
 #include "dsp/DspBase.h"
 
+#include <cmath>
 #include <vector>
 
 // A diode-pair clipping curve sampled over [minimum, maximum].
@@ -53,3 +54,41 @@ public:
     int factorIndex = 0;
     const float* table = nullptr;
 };
+
+// Inline: the models call it for every sub-sample.
+inline void Diode1TableReader::lookupSample (double* sample) const noexcept
+{
+    // No table yet, or one too short to interpolate: pass the sample.
+    if (table == nullptr || tableSize < 4)
+        return;
+
+    const double pos = ((double) tableOffset + *sample) * (double) tableScale;
+    const int n = tableSize;
+    double result;
+
+    // Tested on the double first, so that far-out or NaN input never reaches
+    // the conversion to int.
+    if (! (pos < (double) (n - 2)))
+    {
+        result = table[n - 2];
+    }
+    else if (pos < 1.0)
+    {
+        result = table[0];
+    }
+    else
+    {
+        const int i = (int) std::floor (pos);
+        const double u = pos - (double) i + 1.0;
+        const double t0 = table[i - 1];
+        const double t1 = table[i];
+        const double t2 = table[i + 1];
+        const double t3 = table[i + 2];
+        result = -t0 * (u - 1.0) * (u - 2.0) * (u - 3.0) * 0.1666666666666667
+                 + t1 * u * (u - 2.0) * (u - 3.0) * 0.5
+                 - t2 * u * (u - 1.0) * (u - 3.0) * 0.5
+                 + t3 * u * (u - 1.0) * (u - 2.0) * 0.1666666666666667;
+    }
+
+    *sample = (double) (float) result;
+}

@@ -43,8 +43,6 @@ ModSZBaseRamped<Order>::ModSZBaseRamped()
 {
     for (auto& t : targetCoefficients)
         t.store (0.0, std::memory_order_relaxed);
-    rampLength = 2048;
-    inverseRampLength = 1.0 / 2048.0;
     initialise();
     clear();
 }
@@ -67,8 +65,7 @@ void ModSZBaseRamped<Order>::reset()
 template <int Order>
 void ModSZBaseRamped<Order>::clear()
 {
-    std::fill (std::begin (leftHistory), std::end (leftHistory), 0.0);
-    std::fill (std::begin (rightHistory), std::end (rightHistory), 0.0);
+    circuit::clearHistories (leftHistory, rightHistory);
 }
 
 // Like every preparation step, initialise() must not run while another thread
@@ -107,11 +104,7 @@ void ModSZBaseRamped<Order>::setAnalogCoefficients (const double* denominator, c
     coefficientsPending.store (false, std::memory_order_relaxed);
     rampCounter.store (rampLength, std::memory_order_relaxed);
 
-    a0 = bilinearCoefficient (denominator, Order, 0, fs);
-    for (int k = 1; k <= Order; ++k)
-        values[k - 1] = bilinearCoefficient (denominator, Order, k, fs) / a0;
-    for (int k = 0; k <= Order; ++k)
-        values[Order + k] = bilinearCoefficient (numerator, Order, k, fs) / a0;
+    a0 = circuit::digitalCoefficients<Order> (denominator, numerator, fs, values);
 
     for (int k = 0; k < numCoefficients; ++k)
         targetCoefficients[k].store (values[k], std::memory_order_relaxed);
@@ -168,8 +161,7 @@ SZBase2s::SZBase2s()
 
 void SZBase2s::clear()
 {
-    std::fill (std::begin (leftHistory), std::end (leftHistory), 0.0);
-    std::fill (std::begin (rightHistory), std::end (rightHistory), 0.0);
+    circuit::clearHistories (leftHistory, rightHistory);
 }
 
 void SZBase2s::initialise()
@@ -182,34 +174,11 @@ void SZBase2s::resetSmoothing() {}
 
 void SZBase2s::setAnalogCoefficients (const double* denominator, const double* numerator)
 {
-    const double fs = (double) sampleRate;
-    a0 = bilinearCoefficient (denominator, 2, 0, fs);
-    a1 = bilinearCoefficient (denominator, 2, 1, fs) / a0;
-    a2 = bilinearCoefficient (denominator, 2, 2, fs) / a0;
-    b0 = bilinearCoefficient (numerator, 2, 0, fs) / a0;
-    b1 = bilinearCoefficient (numerator, 2, 1, fs) / a0;
-    b2 = bilinearCoefficient (numerator, 2, 2, fs) / a0;
-}
-
-void SZBase2s::filterSample (double* sample, double* history) const noexcept
-{
-    const double x = *sample;
-    const double forward = b0 * x + b1 * history[0] + b2 * history[1];
-    const double feedback = a1 * history[2] + a2 * history[3];
-    double y = forward - feedback;
-    y = (y - 1e-20) + 1e-20;
-
-    history[1] = history[0];
-    history[0] = x;
-    history[3] = history[2];
-    history[2] = y;
-    *sample = y;
-}
-
-void SZBase2s::processMonoSample (double* sample) { filterSample (sample, leftHistory); }
-
-void SZBase2s::processStereoSample (double* left, double* right)
-{
-    filterSample (left, leftHistory);
-    filterSample (right, rightHistory);
+    double values[5];
+    a0 = circuit::digitalCoefficients<2> (denominator, numerator, (double) sampleRate, values);
+    a1 = values[0];
+    a2 = values[1];
+    b0 = values[2];
+    b1 = values[3];
+    b2 = values[4];
 }

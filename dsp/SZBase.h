@@ -2,8 +2,11 @@
 
 #include "dsp/DspBase.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // m! in double precision.
 double factorial (int m);
@@ -12,6 +15,61 @@ double factorial (int m);
 // under the bilinear transform at sampleRate, multiplied through by
 // (1 + z^-1)^order. No pre-warping.
 double bilinearCoefficient (const double* poly, int order, int k, double sampleRate);
+
+// The pieces every circuit filter shares; each keeps the exact order of
+// operations, so that all filters built on them give the same samples.
+namespace circuit
+{
+// Bilinear transform of D and N (Order + 1 entries each): writes a1 ... an,
+// then b0 ... bn, all divided by a0, to out and returns a0.
+template <int Order>
+inline double digitalCoefficients (const double* denominator, const double* numerator, double sampleRate,
+                                   double* out)
+{
+    const double a0 = bilinearCoefficient (denominator, Order, 0, sampleRate);
+    for (int k = 1; k <= Order; ++k)
+        out[k - 1] = bilinearCoefficient (denominator, Order, k, sampleRate) / a0;
+    for (int k = 0; k <= Order; ++k)
+        out[Order + k] = bilinearCoefficient (numerator, Order, k, sampleRate) / a0;
+    return a0;
+}
+
+// One direct-form-I step over a1 ... an and b0 ... bn, with history holding
+// x(t-1) ... x(t-n), then y(t-1) ... y(t-n). The offset pushes denormal
+// outputs to zero; the history keeps the full-precision output.
+template <int Order>
+inline double directFormStep (const double* a, const double* b, double* history, double x) noexcept
+{
+    double* xs = history;
+    double* ys = history + Order;
+
+    double forward = b[0] * x;
+    for (int k = 1; k <= Order; ++k)
+        forward += b[k] * xs[k - 1];
+    double feedback = a[0] * ys[0];
+    for (int k = 2; k <= Order; ++k)
+        feedback += a[k - 1] * ys[k - 1];
+
+    double y = forward - feedback;
+    y = (y - 1e-20) + 1e-20;
+
+    for (int k = Order - 1; k > 0; --k)
+    {
+        xs[k] = xs[k - 1];
+        ys[k] = ys[k - 1];
+    }
+    xs[0] = x;
+    ys[0] = y;
+    return y;
+}
+
+template <std::size_t N>
+inline void clearHistories (double (&left)[N], double (&right)[N]) noexcept
+{
+    std::fill (std::begin (left), std::end (left), 0.0);
+    std::fill (std::begin (right), std::end (right), 0.0);
+}
+} // namespace circuit
 
 // Circuit filter: an analog H(s) = N(s) / D(s) turned digital by the bilinear
 // transform at the element's own rate.
@@ -109,29 +167,7 @@ inline void ModSZBaseRamped<Order>::filterSample (double* sample, double* histor
 {
     const double* a = currentCoefficients;          // a1 ... an
     const double* b = currentCoefficients + Order;  // b0 ... bn
-    double* xs = history;
-    double* ys = history + Order;
-
-    const double x = *sample;
-    double forward = b[0] * x;
-    for (int k = 1; k <= Order; ++k)
-        forward += b[k] * xs[k - 1];
-    double feedback = a[0] * ys[0];
-    for (int k = 2; k <= Order; ++k)
-        feedback += a[k - 1] * ys[k - 1];
-
-    double y = forward - feedback;
-    y = (y - 1e-20) + 1e-20;
-
-    for (int k = Order - 1; k > 0; --k)
-    {
-        xs[k] = xs[k - 1];
-        ys[k] = ys[k - 1];
-    }
-    xs[0] = x;
-    ys[0] = y;
-
-    *sample = (double) (float) y;
+    *sample = (double) (float) circuit::directFormStep<Order> (a, b, history, *sample);
 }
 
 template <int Order>
@@ -184,3 +220,22 @@ public:
 private:
     void filterSample (double* sample, double* history) const noexcept;
 };
+
+// Inline for the same reason as the ramped family's per-sample path.
+inline void SZBase2s::filterSample (double* sample, double* history) const noexcept
+{
+    const double a[] = { a1, a2 };
+    const double b[] = { b0, b1, b2 };
+    *sample = circuit::directFormStep<2> (a, b, history, *sample);
+}
+
+inline void SZBase2s::processMonoSample (double* sample)
+{
+    filterSample (sample, leftHistory);
+}
+
+inline void SZBase2s::processStereoSample (double* left, double* right)
+{
+    filterSample (left, leftHistory);
+    filterSample (right, rightHistory);
+}

@@ -7,8 +7,6 @@
 template <int Order>
 ModSZBaseAccumulated<Order>::ModSZBaseAccumulated()
 {
-    rampLength = 2048;
-    inverseRampLength = 1.0 / 2048.0;
     initialise();
     clear();
 }
@@ -31,8 +29,7 @@ void ModSZBaseAccumulated<Order>::reset()
 template <int Order>
 void ModSZBaseAccumulated<Order>::clear()
 {
-    std::fill (std::begin (leftHistory), std::end (leftHistory), 0.0);
-    std::fill (std::begin (rightHistory), std::end (rightHistory), 0.0);
+    circuit::clearHistories (leftHistory, rightHistory);
 }
 
 template <int Order>
@@ -53,13 +50,8 @@ void ModSZBaseAccumulated<Order>::resetSmoothing() {}
 template <int Order>
 void ModSZBaseAccumulated<Order>::setAnalogCoefficients (const double* denominator, const double* numerator)
 {
-    const double fs = (double) sampleRate;
     coefficientsPending = false;
-    a0 = bilinearCoefficient (denominator, Order, 0, fs);
-    for (int k = 1; k <= Order; ++k)
-        targetCoefficients[k - 1] = bilinearCoefficient (denominator, Order, k, fs) / a0;
-    for (int k = 0; k <= Order; ++k)
-        targetCoefficients[Order + k] = bilinearCoefficient (numerator, Order, k, fs) / a0;
+    a0 = circuit::digitalCoefficients<Order> (denominator, numerator, (double) sampleRate, targetCoefficients);
     coefficientsPending = true;
 
     if (firstCoefficients)
@@ -96,31 +88,9 @@ void ModSZBaseAccumulated<Order>::rampStep() noexcept
 template <int Order>
 void ModSZBaseAccumulated<Order>::filterSample (double* sample, double* history) const noexcept
 {
-    const double* a = currentCoefficients;
-    const double* b = currentCoefficients + Order;
-    double* xs = history;
-    double* ys = history + Order;
-
-    const double x = *sample;
-    double forward = b[0] * x;
-    for (int k = 1; k <= Order; ++k)
-        forward += b[k] * xs[k - 1];
-    double feedback = a[0] * ys[0];
-    for (int k = 2; k <= Order; ++k)
-        feedback += a[k - 1] * ys[k - 1];
-
-    double y = forward - feedback;
-    y = (y - 1e-20) + 1e-20;
-
-    for (int k = Order - 1; k > 0; --k)
-    {
-        xs[k] = xs[k - 1];
-        ys[k] = ys[k - 1];
-    }
-    xs[0] = x;
-    ys[0] = y;
-
-    *sample = (double) (float) y;
+    const double* a = currentCoefficients;          // a1 ... an
+    const double* b = currentCoefficients + Order;  // b0 ... bn
+    *sample = (double) (float) circuit::directFormStep<Order> (a, b, history, *sample);
 }
 
 template <int Order>
@@ -143,15 +113,6 @@ template class ModSZBaseAccumulated<4>;
 template class ModSZBaseAccumulated<5>;
 
 // ---- transposed direct form II ----------------------------------------------
-
-template <class Base>
-ModSZBaseTII<Base>::ModSZBaseTII()
-{
-    this->rampLength = 2048;
-    this->inverseRampLength = 1.0 / 2048.0;
-    this->initialise();
-    this->clear();
-}
 
 template <class Base>
 void ModSZBaseTII<Base>::filterSample (double* sample, double* state) const noexcept
@@ -226,14 +187,14 @@ void SZBase2::resetSmoothing()
 
 void SZBase2::setAnalogCoefficients (const double* denominator, const double* numerator)
 {
-    const double fs = (double) sampleRate;
+    double values[5];
     Coefficients c;
-    c.a0 = bilinearCoefficient (denominator, 2, 0, fs);
-    c.a1 = bilinearCoefficient (denominator, 2, 1, fs) / c.a0;
-    c.a2 = bilinearCoefficient (denominator, 2, 2, fs) / c.a0;
-    c.b0 = bilinearCoefficient (numerator, 2, 0, fs) / c.a0;
-    c.b1 = bilinearCoefficient (numerator, 2, 1, fs) / c.a0;
-    c.b2 = bilinearCoefficient (numerator, 2, 2, fs) / c.a0;
+    c.a0 = circuit::digitalCoefficients<2> (denominator, numerator, (double) sampleRate, values);
+    c.a1 = values[0];
+    c.a2 = values[1];
+    c.b0 = values[2];
+    c.b1 = values[3];
+    c.b2 = values[4];
     newCoefficients = c;
 
     if (firstCoefficients)
@@ -329,8 +290,7 @@ void SZBase2x::setSampleRate (float rate)
 
 void SZBase2x::clear()
 {
-    std::fill (std::begin (leftHistory), std::end (leftHistory), 0.0);
-    std::fill (std::begin (rightHistory), std::end (rightHistory), 0.0);
+    circuit::clearHistories (leftHistory, rightHistory);
 }
 
 void SZBase2x::initialise()
@@ -349,13 +309,13 @@ void SZBase2x::resetSmoothing() {}
 
 void SZBase2x::setAnalogCoefficients (const double* denominator, const double* numerator)
 {
-    const double fs = (double) sampleRate;
-    a0 = bilinearCoefficient (denominator, 2, 0, fs);
-    targetA1 = bilinearCoefficient (denominator, 2, 1, fs) / a0;
-    targetA2 = bilinearCoefficient (denominator, 2, 2, fs) / a0;
-    targetB0 = bilinearCoefficient (numerator, 2, 0, fs) / a0;
-    targetB1 = bilinearCoefficient (numerator, 2, 1, fs) / a0;
-    targetB2 = bilinearCoefficient (numerator, 2, 2, fs) / a0;
+    double values[5];
+    a0 = circuit::digitalCoefficients<2> (denominator, numerator, (double) sampleRate, values);
+    targetA1 = values[0];
+    targetA2 = values[1];
+    targetB0 = values[2];
+    targetB1 = values[3];
+    targetB2 = values[4];
 
     if (firstCoefficients)
     {
@@ -390,16 +350,9 @@ void SZBase2x::rampStep() noexcept
 
 void SZBase2x::filterSample (double* sample, double* history) const noexcept
 {
-    const double x = *sample;
-    const double forward = currentB0 * x + currentB1 * history[0] + currentB2 * history[1];
-    const double feedback = currentA1 * history[2] + currentA2 * history[3];
-    double y = forward - feedback;
-    y = (y - 1e-20) + 1e-20;
-    history[1] = history[0];
-    history[0] = x;
-    history[3] = history[2];
-    history[2] = y;
-    *sample = y;
+    const double a[] = { currentA1, currentA2 };
+    const double b[] = { currentB0, currentB1, currentB2 };
+    *sample = circuit::directFormStep<2> (a, b, history, *sample);
 }
 
 void SZBase2x::processMonoSample (double* sample)

@@ -64,8 +64,6 @@ template <class Base>
 class ModSZBaseTII : public Base
 {
 public:
-    ModSZBaseTII();
-
     void processStereoSample (double* left, double* right) override;
     void processMonoSample (double* sample) override;
 

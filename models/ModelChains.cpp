@@ -14,21 +14,21 @@ void ModelChain<Model>::setSampleRate (float rate)
     sampleRate = rate;
     model().inputHighPass.setCutoff (Model::inputCutoff);
     model().setFixedFilters();
-    model().forEachMember ([rate] (DspBase& member) { member.setSampleRate (rate); });
+    forEachMember ([rate] (DspBase& member) { member.setSampleRate (rate); });
     setBaseSampleRate (rate);
 }
 
 template <class Model>
 void ModelChain<Model>::clear()
 {
-    model().forEachMember ([] (DspBase& member) { member.clear(); });
+    forEachMember ([] (DspBase& member) { member.clear(); });
     clearOversampler();
 }
 
 template <class Model>
 void ModelChain<Model>::initialise()
 {
-    model().forEachMember ([] (DspBase& member) { member.initialise(); });
+    forEachMember ([] (DspBase& member) { member.initialise(); });
     initialiseOversampler();
 }
 
@@ -36,7 +36,7 @@ template <class Model>
 void ModelChain<Model>::update()
 {
     pushPositions();
-    model().forEachMember ([] (DspBase& member) { member.update(); });
+    forEachMember ([] (DspBase& member) { member.update(); });
 }
 
 template <class Model>
@@ -115,7 +115,7 @@ inline void ModelChain<Model>::processChainMono (double* x) noexcept
 {
     interpolateMono (x);
     model().inputHighPass.processHighPassMono (x);
-    model().processStages (x);
+    processStages (x);
     *x = *x * 2.0;
     decimateMono (x);
 }
@@ -125,7 +125,7 @@ inline void ModelChain<Model>::processChainStereo (double* left, double* right) 
 {
     interpolateStereo (left, right);
     model().inputHighPass.processHighPassStereo (left, right);
-    model().processStages (left, right);
+    processStages (left, right);
     *left = *left * 2.0;
     *right = *right * 2.0;
     decimateStereo (left, right);

@@ -11,6 +11,7 @@
 #include "models/ToneStackStages.h"
 
 #include <atomic>
+#include <type_traits>
 
 // The three distortion circuits. Every host sample becomes 2^k sub-samples
 // (the input times 2^k, then zeros), each of which runs the whole stage chain
@@ -77,6 +78,34 @@ protected:
 private:
     Model& model() noexcept { return static_cast<Model&> (*this); }
     void pushPositions();
+
+    // Every member in chain order.
+    template <class Operation>
+    void forEachMember (Operation&& operation)
+    {
+        operation (model().inputHighPass);
+        model().forEachStage (operation);
+    }
+
+    // Qualified calls: each stage's own per-sample operation, without virtual
+    // dispatch.
+    void processStages (double* x) noexcept
+    {
+        model().forEachStage ([x] (auto& stage)
+        {
+            using Stage = std::remove_reference_t<decltype (stage)>;
+            stage.Stage::processMonoSample (x);
+        });
+    }
+
+    void processStages (double* left, double* right) noexcept
+    {
+        model().forEachStage ([left, right] (auto& stage)
+        {
+            using Stage = std::remove_reference_t<decltype (stage)>;
+            stage.Stage::processStereoSample (left, right);
+        });
+    }
 };
 
 // MDM and MGM: gain stage, diode, two fixed biquads, five-pole tone stack and
@@ -98,10 +127,10 @@ protected:
 
     ShelvedToneChain() = default;
 
+    // The stages after the input high-pass, in chain order.
     template <class Operation>
-    void forEachMember (Operation&& operation)
+    void forEachStage (Operation&& operation)
     {
-        operation (inputHighPass);
         operation (gainStage);
         operation (diodeReader);
         operation (lowCut);
@@ -115,26 +144,6 @@ protected:
     void pushToneStack (float low, float mid, float high);
     void updateToneStackStages() { toneStack.ToneStack::update(); }
     void startRamps() noexcept;
-
-    void processStages (double* x) noexcept
-    {
-        gainStage.GainStage::processMonoSample (x);
-        diodeReader.Diode1TableReader::processMonoSample (x);
-        lowCut.BiquadFilter::processMonoSample (x);
-        lowShelf.BiquadFilter::processMonoSample (x);
-        toneStack.ToneStack::processMonoSample (x);
-        levelStage.LevelStage::processMonoSample (x);
-    }
-
-    void processStages (double* left, double* right) noexcept
-    {
-        gainStage.GainStage::processStereoSample (left, right);
-        diodeReader.Diode1TableReader::processStereoSample (left, right);
-        lowCut.BiquadFilter::processStereoSample (left, right);
-        lowShelf.BiquadFilter::processStereoSample (left, right);
-        toneStack.ToneStack::processStereoSample (left, right);
-        levelStage.LevelStage::processStereoSample (left, right);
-    }
 };
 
 // Model 0, "DRVE".
@@ -176,10 +185,10 @@ public:
 private:
     friend class ModelChain<MSMAllStages>;
 
+    // The stages after the input high-pass, in chain order.
     template <class Operation>
-    void forEachMember (Operation&& operation)
+    void forEachStage (Operation&& operation)
     {
-        operation (inputHighPass);
         operation (gainStage);
         operation (diodeReader);
         operation (preContour);
@@ -194,28 +203,6 @@ private:
     void pushToneStack (float low, float mid, float high);
     void updateToneStackStages();
     void startRamps() noexcept;
-
-    void processStages (double* x) noexcept
-    {
-        gainStage.MSMGainStage::processMonoSample (x);
-        diodeReader.Diode1TableReader::processMonoSample (x);
-        preContour.MSMPreContourStage::processMonoSample (x);
-        contour.MSMContourStage::processMonoSample (x);
-        postContour.MSMPostContourStage::processMonoSample (x);
-        toneStack.MSMToneStackStage::processMonoSample (x);
-        levelStage.MSMLevelStage::processMonoSample (x);
-    }
-
-    void processStages (double* left, double* right) noexcept
-    {
-        gainStage.MSMGainStage::processStereoSample (left, right);
-        diodeReader.Diode1TableReader::processStereoSample (left, right);
-        preContour.MSMPreContourStage::processStereoSample (left, right);
-        contour.MSMContourStage::processStereoSample (left, right);
-        postContour.MSMPostContourStage::processStereoSample (left, right);
-        toneStack.MSMToneStackStage::processStereoSample (left, right);
-        levelStage.MSMLevelStage::processStereoSample (left, right);
-    }
 };
 
 extern template class ShelvedToneChain<MDMAllStages, MDMGainStage, MDMToneStackStage, MDMLevelStage>;
