@@ -64,9 +64,12 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
 
     // This thread is the message thread: program changes, state round trips,
     // page copies, the editor's flag polling and the effect's timer.
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    // Enough rounds, and enough blocks and changes among them that the threads
+    // really overlapped, however slow the machine (a sanitizer on two cores).
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
     int round = 0;
-    while (juce::Time::getMillisecondCounter() < end)
+    while ((round < 24 || blocks.load() <= 10 || changes.load() <= 10)
+           && juce::Time::getMillisecondCounter() < giveUp)
     {
         processor.setCurrentProgram (round % 12);
 

@@ -73,9 +73,14 @@ TEST (ConcurrencyStress, ProcessingParametersAndTimerTogether)
         }
     });
 
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2000);
+    // Two seconds, and enough blocks and changes that the threads really
+    // overlapped, however slow the machine (a sanitizer on two cores).
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds (2000);
+    const auto giveUp = start + std::chrono::seconds (60);
     float meter = 0.0f;
-    while (std::chrono::steady_clock::now() < end)
+    while ((std::chrono::steady_clock::now() < end || blocks.load() <= 10 || changes.load() <= 10)
+           && std::chrono::steady_clock::now() < giveUp)
     {
         pumpMessages (10);
         meter = std::max (meter, effect->getPeakLevel());
