@@ -3,9 +3,12 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/WellFormedXml.h"
 #include "ui/widgets/UiConstants.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 const juce::String VorlakeHalvendrickAudioProcessor::productIdentifier { "com.quorvi.VorlakeHalvendrick" };
 
@@ -39,6 +42,20 @@ int sanitisePage (int page) noexcept
 float sanitiseUiScale (double scale) noexcept
 {
     return std::isnan (scale) ? 0.0f : (float) juce::jlimit (0.0, (double) maximumUiScale, scale);
+}
+
+// JUCE's XML parser trusts its text: it reads past the end of a malformed
+// UTF-8 sequence, and some malformed documents make it loop for ever. Text from
+// outside is checked before it is parsed. A NUL ends the text, as it would for
+// the parser.
+std::unique_ptr<juce::XmlElement> parseUtf8Xml (const char* text, int numBytes)
+{
+    const auto length = (int) (std::find (text, text + numBytes, '\0') - text);
+
+    if (length <= 0 || ! juce::CharPointer_UTF8::isValidString (text, length) || ! isWellFormedXml (text, length))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
 
 template <typename Function>
@@ -366,20 +383,52 @@ void VorlakeHalvendrickAudioProcessor::getCurrentProgramStateInformation (juce::
     copyXmlToBinary (*createCurrentProgramXml(), destData);
 }
 
+// The block layout of copyXmlToBinary, unwrapped as getXmlFromBinary does,
+// with the text checked before it is parsed.
+std::unique_ptr<juce::XmlElement> VorlakeHalvendrickAudioProcessor::readStateXml (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 xmlBlockMagic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlBlockMagic)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (textLength <= 0)
+        return {};
+
+    return parseUtf8Xml (bytes + 8, juce::jmin (sizeInBytes - 8, textLength));
+}
+
+std::unique_ptr<juce::XmlElement> VorlakeHalvendrickAudioProcessor::parsePresetText (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto size = (int) numBytes;
+
+    // Text written as UTF-16 is converted to well-formed UTF-8 on the way in.
+    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+    {
+        const auto text = juce::String::createStringFromData (data, size);
+        return parseUtf8Xml (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+    }
+
+    const bool utf8Mark = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf;
+    const int skip = utf8Mark ? 3 : 0;
+    return parseUtf8Xml (reinterpret_cast<const char*> (bytes) + skip, size - skip);
+}
+
 void VorlakeHalvendrickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    if (auto document = getXmlFromBinary (data, sizeInBytes))
+    if (auto document = readStateXml (data, sizeInBytes))
         loadPatchXml (document.get(), false);
 }
 
 void VorlakeHalvendrickAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    if (auto document = getXmlFromBinary (data, sizeInBytes))
+    if (auto document = readStateXml (data, sizeInBytes))
         loadCurrentProgramXml (document.get());
 }

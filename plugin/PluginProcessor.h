@@ -110,6 +110,11 @@ public:
     bool loadCurrentProgramXml (const juce::XmlElement* document);
     void findPatchValue (const juce::XmlElement& element, int& numStepsOut, float& valueOut) const;
 
+    // Parses a host state block, or the bytes of a preset file; malformed
+    // text gives no document.
+    static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+    static std::unique_ptr<juce::XmlElement> parsePresetText (const void* data, size_t numBytes);
+
     static const juce::String productIdentifier;
 
     int blockSize_ = 512;

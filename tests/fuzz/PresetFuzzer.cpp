@@ -16,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return -1;
 
-    const auto text = juce::String::createStringFromData (data, (int) size);
-    juce::XmlDocument parser (text);
-    const auto document = parser.getDocumentElement();
+    const auto document = VorlakeHalvendrickAudioProcessor::parsePresetText (data, size);
 
     VorlakeHalvendrickAudioProcessor processor;
     processor.differsFromPatchXml (document.get());

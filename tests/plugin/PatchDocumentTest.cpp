@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 using namespace PluginTest;
@@ -491,6 +493,14 @@ TEST (PatchDocument, BrokenHostStateLeavesEverythingIntact)
 
     const auto otherRoot = wrap (*parse ("<otherPatch><Properties activePreset=\"4\"/></otherPatch>"));
 
+    // Text that ends inside a multi-byte UTF-8 sequence.
+    juce::MemoryBlock malformedText;
+    const char brokenText[] = "<quorviPatch version=\"\xf0";
+    const auto brokenLength = (juce::uint32) sizeof (brokenText) - 1;
+    malformedText.append ("VC2!", 4);
+    malformedText.append (&brokenLength, 4);
+    malformedText.append (brokenText, brokenLength);
+
     struct Row
     {
         const char* description;
@@ -503,6 +513,7 @@ TEST (PatchDocument, BrokenHostStateLeavesEverythingIntact)
         { "truncated block", truncatedState },
         { "truncated document", truncatedText },
         { "other root", otherRoot },
+        { "malformed UTF-8", malformedText },
     };
 
     for (const auto& row : rows)
@@ -530,6 +541,34 @@ TEST (PatchDocument, BrokenHostStateLeavesEverythingIntact)
     processor.setCurrentProgramStateInformation (nullptr, 100);
     processor.setStateInformation (garbage.getData(), -5);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+TEST (PatchDocument, PresetTextIsParsedOnlyWhenWellFormed)
+{
+    VorlakeHalvendrickAudioProcessor processor;
+    const auto text = processor.createPatchXml (true)->toString();
+
+    juce::MemoryBlock utf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    juce::MemoryBlock withMark ("\xef\xbb\xbf", 3);
+    withMark.append (utf8.getData(), utf8.getSize());
+    juce::MemoryBlock utf16 ("\xff\xfe", 2);
+    for (auto c : text)
+    {
+        const char unit[] = { (char) (c & 0xff), (char) (c >> 8) };
+        utf16.append (unit, 2);
+    }
+
+    for (const auto* block : { &utf8, &withMark, &utf16 })
+    {
+        const auto document = VorlakeHalvendrickAudioProcessor::parsePresetText (block->getData(), block->getSize());
+        ASSERT_NE (document, nullptr);
+        EXPECT_EQ (processor.loadPatchXml (document.get(), true), VorlakeHalvendrickAudioProcessor::presetApplied);
+    }
+
+    const char* malformed[] = { "<quorviPatch version=\"\xf0", "<quorviPatch version=\"\xc3\x28\"/>", "\xff<a/>",
+                                "<quorviPatch><DeviceNag=\"UTF-8\"?<?xml\"trrsioabiel>" };
+    for (const auto* bytes : malformed)
+        EXPECT_EQ (VorlakeHalvendrickAudioProcessor::parsePresetText (bytes, std::strlen (bytes)), nullptr) << bytes;
 }
 
 TEST (PatchDocument, VeryLargeDocumentsLoad)
