@@ -11,7 +11,6 @@
 #include "models/ToneStackStages.h"
 
 #include <atomic>
-#include <type_traits>
 
 // The three distortion circuits. Every host sample becomes 2^k sub-samples
 // (the input times 2^k, then zeros), each of which runs the whole stage chain
@@ -89,22 +88,20 @@ private:
 
     // Qualified calls: each stage's own per-sample operation, without virtual
     // dispatch.
+    template <class Stage>
+    static void processStageMono (Stage& stage, double* x) noexcept { stage.Stage::processMonoSample (x); }
+
+    template <class Stage>
+    static void processStageStereo (Stage& stage, double* left, double* right) noexcept { stage.Stage::processStereoSample (left, right); }
+
     void processStages (double* x) noexcept
     {
-        model().forEachStage ([x] (auto& stage)
-        {
-            using Stage = std::remove_reference_t<decltype (stage)>;
-            stage.Stage::processMonoSample (x);
-        });
+        model().forEachStage ([x] (auto& stage) { processStageMono (stage, x); });
     }
 
     void processStages (double* left, double* right) noexcept
     {
-        model().forEachStage ([left, right] (auto& stage)
-        {
-            using Stage = std::remove_reference_t<decltype (stage)>;
-            stage.Stage::processStereoSample (left, right);
-        });
+        model().forEachStage ([left, right] (auto& stage) { processStageStereo (stage, left, right); });
     }
 };
 
