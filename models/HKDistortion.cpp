@@ -407,6 +407,12 @@ void HKDistortion::startBypassFade()
     postTransition (request);
 
     onCurrent_.store (on, std::memory_order_relaxed);
+
+    // Switched on again before an owed oversampling restart ran: the fade to
+    // bypass that would have triggered it no longer ends, so the next tick
+    // restarts the model now.
+    if (on && restartOwed_.load (std::memory_order_relaxed))
+        silenceReached_.store (true, std::memory_order_release);
 }
 
 void HKDistortion::startOversamplingChange()
@@ -740,8 +746,10 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
 
     auto state = (BypassState) state_.load (std::memory_order_acquire);
 
+    // settled_ is read again after switching_: a model change sets it before it
+    // clears switching_, so a block that sees the change end sees it settled.
     if (! settled_.load (std::memory_order_acquire) && state != BypassState::muted
-        && ! switching_.load (std::memory_order_acquire))
+        && ! switching_.load (std::memory_order_acquire) && ! settled_.load (std::memory_order_acquire))
         return;
 
     if (state == BypassState::muted)

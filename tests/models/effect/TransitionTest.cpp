@@ -459,3 +459,41 @@ TEST (HKDistortionTransitions, OversamplingChangeSurvivesSwitchingOffDuringItsFa
     const auto expected = mix (gains, slice (input, 2000, n - 2000), aligned (input, 2, 2000), 0);
     EXPECT_EQ (firstMismatch (slice (output, 2000, n - 2000), expected), -1);
 }
+
+// Switched off, the factor changed while the off fade still runs, and switched
+// on again before that fade ends: the restart must not wait for a bypass that
+// never comes. Once it has run and the fade-in is over, the heard (aligned
+// dry) signal is that of the new factor.
+TEST (HKDistortionTransitions, OversamplingChangeSurvivesSwitchingOffAndOnDuringTheOffFade)
+{
+    const int n = 44100;
+    const int block = 512;
+    const auto input = testSignal (n, 17);
+    auto values = defaultValues();
+    values[8] = 0.0f;
+    auto effect = makeEffect (values);
+
+    auto output = input;
+    change (*effect, 0, 0.0f);
+    effect->processMono (output.data(), 64);
+    change (*effect, 9, oversamplingValue (3));
+    change (*effect, 0, 1.0f);
+
+    for (int start = 64; start < n; start += block)
+    {
+        effect->processMono (output.data() + start, std::min (block, n - start));
+        pumpMessages (5);
+    }
+
+    // The alignment filter forgets its start within a few thousand samples.
+    const auto at8x = aligned (input, 3, 0);
+    const int tail = n - 4096;
+    float difference = 0.0f, fromInput = 0.0f;
+    for (int i = tail; i < n; ++i)
+    {
+        difference = std::max (difference, std::abs (output[(size_t) i] - at8x[(size_t) i]));
+        fromInput = std::max (fromInput, std::abs (output[(size_t) i] - input[(size_t) i]));
+    }
+    EXPECT_LT (difference, 1.0e-6f);
+    EXPECT_GT (fromInput, 1.0e-2f);
+}
