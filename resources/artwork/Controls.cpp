@@ -1,0 +1,294 @@
+// The knob, the model selector and the foot switch strips.
+#include "Artwork.h"
+#include "Scene.h"
+
+namespace Artwork
+{
+
+namespace
+{
+    constexpr float pi = juce::MathConstants<float>::pi;
+
+    // Plan direction of an angle measured clockwise from 12 o'clock.
+    struct Direction
+    {
+        float dx, dy;
+        explicit Direction (float degrees)
+            : dx (std::sin (juce::degreesToRadians (degrees))), dy (-std::cos (juce::degreesToRadians (degrees))) {}
+        float along (float x, float y) const { return x * dx + y * dy; }
+        float across (float x, float y) const { return x * -dy + y * dx; }
+    };
+
+    float segmentDistance (float along, float across, float from, float to)
+    {
+        const auto a = juce::jlimit (from, to, along);
+        return std::hypot (along - a, across);
+    }
+
+    float circle (float x, float y, float cx, float cy, float r) { return std::hypot (x - cx, y - cy) - r; }
+
+    // Hexagon with flats at top and bottom (corners left and right); inradius r.
+    float hexagon (float x, float y, float r)
+    {
+        const float kx = -0.866025404f, ky = 0.5f, kz = 0.577350269f;
+        x = std::abs (x);
+        y = std::abs (y);
+        const auto d = 2.0f * std::min (kx * x + ky * y, 0.0f);
+        x -= d * kx;
+        y -= d * ky;
+        x -= juce::jlimit (-kz * r, kz * r, x);
+        y -= r;
+        return std::hypot (x, y) * (y < 0 ? -1.0f : 1.0f);
+    }
+
+    // A capsule from the origin along +y, radius r1 there and r2 at length h.
+    float unevenCapsule (float x, float y, float r1, float r2, float h)
+    {
+        x = std::abs (x);
+        const auto b = (r1 - r2) / h;
+        const auto a = std::sqrt (1.0f - b * b);
+        const auto k = -b * x + a * y;
+        if (k < 0.0f)
+            return std::hypot (x, y) - r1;
+        if (k > a * h)
+            return std::hypot (x, y - h) - r2;
+        return x * a + y * b - r1;
+    }
+
+    float smoothUnion (float a, float b, float k)
+    {
+        const auto h = clamp01 (0.5f + 0.5f * (b - a) / k);
+        return b + (a - b) * h - k * h * (1.0f - h);
+    }
+
+    Vec3 grey (float v) { return { v, v, v }; }
+
+    const Vec3 plastic = grey (0.055f);
+    const Vec3 chromeTint { 0.93f, 0.95f, 1.0f };
+}
+
+Canvas renderKnobFrame (int frame)
+{
+    const Direction pointer (knobAngle (frame));
+    constexpr float skirtTop = 5.0f, bodyTop = 18.0f, skirtRadius = 45.0f, bodyRadius = 36.0f, teeth = 30.0f;
+    // The plan centre lies lower so that the top face's centre is the frame centre.
+    const float cx = Layout::knobCentre, cy = Layout::knobCentre + bodyTop * obliqueShift;
+    const auto view = Scene::viewDirection();
+
+    Scene scene;
+
+    Prism skirt;
+    skirt.shape = [=] (float x, float y) { return circle (x, y, cx, cy, skirtRadius); };
+    skirt.bottom = 0;
+    skirt.top = skirtTop;
+    skirt.edgeRadius = 3.0f;
+    skirt.relief = [=] (float x, float y) { return -0.2f * std::max (0.0f, std::hypot (x - cx, y - cy) - bodyRadius); };
+    skirt.material = [=] (const Hit& h) { return litSurface (h.normal, view, grey (0.1f), 0.5f, 16.0f, h.shadow); };
+    scene.add (skirt);
+
+    Prism body;
+    body.shape = [=] (float x, float y)
+    {
+        const auto qx = x - cx, qy = y - cy;
+        // The grip turns with the knob.
+        const auto a = std::atan2 (pointer.across (qx, qy), -pointer.along (qx, qy));
+        const auto u = a * teeth / (2.0f * pi);
+        const auto f = u - std::floor (u);
+        const auto ridge = std::pow (1.0f - 2.0f * std::abs (f - 0.5f), 0.7f);
+        return std::hypot (qx, qy) - (bodyRadius + 2.0f * ridge);
+    };
+    body.bottom = skirtTop;
+    body.top = bodyTop;
+    body.edgeRadius = 3.5f;
+    body.relief = [=] (float x, float y)
+    {
+        const auto r = std::hypot (x - cx, y - cy);
+        return -0.0045f * r * r;
+    };
+    body.material = [=] (const Hit& h)
+    {
+        const auto qx = h.x - cx, qy = h.y - cy;
+        const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), 9.0f, 28.5f);
+        const auto paint = h.onTop ? 1.0f - smoothstep (2.2f, 2.7f, line) : 0.0f;
+        const auto surface = litSurface (h.normal, view, plastic, 0.4f, 24.0f, h.shadow);
+        const auto printed = litSurface (h.normal, view, Palette::cream, 0.15f, 24.0f, h.shadow);
+        return mix (surface, printed, paint);
+    };
+    scene.add (body);
+
+    Canvas c (Layout::knobSize, Layout::knobSize);
+    c.shade ({ 0, 0, Layout::knobSize, Layout::knobSize }, 4, [&] (float x, float y) { return scene.sample (x, y, 0.55f); });
+    return c;
+}
+
+Canvas renderSelectorFrame (int position)
+{
+    const Direction pointer (Layout::selectorAngles[juce::jlimit (0, 2, position)]);
+    constexpr float hubTop = 3.0f, headTop = 11.5f;
+    const float cx = Layout::selectorCentreX, cy = Layout::selectorCentreY + headTop * obliqueShift;
+    const auto view = Scene::viewDirection();
+
+    Scene scene;
+
+    Prism hub;
+    hub.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 21.0f); };
+    hub.top = hubTop;
+    hub.edgeRadius = 1.5f;
+    hub.material = [=] (const Hit& h) { return litSurface (h.normal, view, plastic, 0.3f, 20.0f, h.shadow); };
+    scene.add (hub);
+
+    // A chicken-head pointer: a round hub with a long tapering beak and a short tail.
+    Prism head;
+    head.shape = [=] (float x, float y)
+    {
+        const auto qx = x - cx, qy = y - cy;
+        const auto u = pointer.across (qx, qy), v = pointer.along (qx, qy);
+        const auto beak = unevenCapsule (u, v, 15.0f, 4.5f, 29.0f);
+        const auto tail = unevenCapsule (u, -v, 15.0f, 9.5f, 9.0f);
+        return smoothUnion (beak, tail, 4.0f);
+    };
+    head.bottom = hubTop;
+    head.top = headTop;
+    head.edgeRadius = 5.0f;
+    head.relief = [=] (float x, float y)
+    {
+        const auto r = std::hypot (x - cx, y - cy);
+        return -0.004f * r * r;
+    };
+    head.material = [=] (const Hit& h)
+    {
+        const auto qx = h.x - cx, qy = h.y - cy;
+        const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), 4.0f, 26.0f);
+        const auto paint = h.onTop ? 1.0f - smoothstep (1.6f, 2.1f, line) : 0.0f;
+        const auto surface = litSurface (h.normal, view, grey (0.045f), 0.8f, 50.0f, h.shadow);
+        const auto printed = litSurface (h.normal, view, Palette::cream, 0.2f, 50.0f, h.shadow);
+        return mix (surface, printed, paint);
+    };
+    scene.add (head);
+
+    Canvas c (Layout::selector.getWidth(), Layout::selector.getHeight());
+    const auto area = juce::Rectangle<int> ((int) cx - 60, 0, 120, c.getHeight());
+    c.shade (area, 4, [&] (float x, float y) { return scene.sample (x, y, 0.55f); });
+    return c;
+}
+
+Canvas renderFootSwitchFrame (bool on, bool pressed)
+{
+    const auto view = Scene::viewDirection();
+    const float cx = Layout::switchX, cy = Layout::switchY;
+    const float lx = Layout::ledX, ly = Layout::ledY + 8.0f * obliqueShift;
+    const auto warmth = on ? 1.0f : 0.0f;
+
+    // Fine concentric turning marks on the machined faces.
+    auto turned = [=] (const Hit& h, float cxx, float cyy)
+    {
+        const auto r = std::hypot (h.x - cxx, h.y - cyy);
+        return 1.0f + 0.05f * valueNoise (r, 0.0f, 0.6f, 7) + 0.03f * valueNoise (r, 0.0f, 2.5f, 9);
+    };
+
+    Scene scene;
+
+    Prism washer;
+    washer.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 53.0f); };
+    washer.top = 2.5f;
+    washer.edgeRadius = 1.0f;
+    washer.material = [=] (const Hit& h)
+    {
+        return chrome (h.normal, view, chromeTint * 0.8f, warmth) * (turned (h, cx, cy) * (1.0f - 0.6f * h.shadow));
+    };
+    scene.add (washer);
+
+    Prism nut;
+    nut.shape = [=] (float x, float y) { return hexagon (x - cx, y - cy, 41.0f); };
+    nut.bottom = 2.5f;
+    nut.top = 12.0f;
+    nut.edgeRadius = 1.0f;
+    // The chamfer that rounds off the nut's corners.
+    nut.relief = [=] (float x, float y) { return -0.7f * std::max (0.0f, std::hypot (x - cx, y - cy) - 40.0f); };
+    nut.material = [=] (const Hit& h)
+    {
+        const auto t = h.onTop ? turned (h, cx, cy) : 1.0f;
+        return chrome (h.normal, view, chromeTint, warmth) * (t * (1.0f - 0.6f * h.shadow));
+    };
+    scene.add (nut);
+
+    Prism bushing;
+    bushing.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 26.0f); };
+    bushing.bottom = 12.0f;
+    bushing.top = 17.0f;
+    bushing.edgeRadius = 1.2f;
+    bushing.material = [=] (const Hit& h)
+    {
+        auto n = h.normal;
+        if (! h.onTop)
+        {
+            // Thread flanks on the visible front wall.
+            n.z = 0.55f * std::sin (h.z * 2.0f * pi / 1.4f);
+            n = n.normalised();
+        }
+        return chrome (n, view, chromeTint * 0.9f, warmth) * (1.0f - 0.6f * h.shadow);
+    };
+    scene.add (bushing);
+
+    // The plunger: lower and a touch smaller while pressed.
+    const auto capRadius = pressed ? 18.8f : 20.4f;
+    Prism cap;
+    cap.shape = [=] (float x, float y) { return circle (x, y, cx, cy, capRadius); };
+    cap.bottom = 17.0f;
+    cap.top = pressed ? 21.0f : 29.0f;
+    cap.edgeRadius = 4.0f;
+    cap.relief = [=] (float x, float y)
+    {
+        const auto r = std::hypot (x - cx, y - cy);
+        return -r * r / 90.0f;
+    };
+    cap.material = [=] (const Hit& h) { return chrome (h.normal, view, chromeTint, warmth) * (1.0f - 0.5f * h.shadow); };
+    scene.add (cap);
+
+    // The status LED above the switch: a chrome bezel and a domed lens.
+    Prism bezel;
+    bezel.shape = [=] (float x, float y) { return circle (x, y, lx, ly, 14.0f); };
+    bezel.top = 4.5f;
+    bezel.edgeRadius = 2.5f;
+    bezel.material = [=] (const Hit& h) { return chrome (h.normal, view, chromeTint * 0.9f) * (1.0f - 0.5f * h.shadow); };
+    scene.add (bezel);
+
+    Prism lens;
+    lens.shape = [=] (float x, float y) { return circle (x, y, lx, ly, 9.5f); };
+    lens.bottom = 4.5f;
+    lens.top = 8.5f;
+    lens.edgeRadius = 3.5f;
+    lens.castsShadow = false;
+    lens.material = [=] (const Hit& h)
+    {
+        const auto r = std::hypot (h.x - lx, h.y - ly);
+        if (on)
+        {
+            const auto core = mix (Vec3 { 1.0f, 0.16f, 0.06f }, Vec3 { 1.0f, 0.86f, 0.72f }, smoothstep (9.0f, 1.0f, r));
+            return core + litSurface (h.normal, view, {}, 0.6f, 60.0f);
+        }
+        return litSurface (h.normal, view, Vec3 { 0.30f, 0.03f, 0.02f }, 0.9f, 70.0f);
+    };
+    scene.add (lens);
+
+    Canvas c (Layout::footSwitch.getWidth(), Layout::footSwitch.getHeight());
+    c.shade ({ 0, 0, c.getWidth(), c.getHeight() }, 4, [&] (float x, float y) { return scene.sample (x, y, 0.6f); });
+
+    if (on)
+    {
+        // The LED's light on the panel and in the air around it.
+        const auto gx = lx, gy = ly - 8.0f * obliqueShift;
+        Canvas glow (c.getWidth(), c.getHeight());
+        glow.shade ({ 0, 0, c.getWidth(), c.getHeight() }, 2, [=] (float x, float y)
+        {
+            const auto r = std::hypot (x - gx, y - gy);
+            const auto fade = 1.0f - smoothstep (12.0f, 31.0f, r);
+            const auto a = 0.8f * std::exp (-std::max (0.0f, r - 9.0f) / 8.0f) * fade * smoothstep (8.5f, 10.5f, r);
+            return Rgba::withAlpha ({ 1.0f, 0.32f, 0.18f }, a);
+        });
+        c.composite (glow);
+    }
+    return c;
+}
+
+}
