@@ -108,7 +108,7 @@ Canvas renderKnobFrame (int frame)
     body.material = [=] (const Hit& h)
     {
         const auto qx = h.x - cx, qy = h.y - cy;
-        const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), 9.0f, 28.5f);
+        const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), 13.0f, 30.0f);
         const auto paint = h.onTop ? 1.0f - smoothstep (2.2f, 2.7f, line) : 0.0f;
         const auto surface = litSurface (h.normal, view, plastic, 0.4f, 24.0f, h.shadow);
         const auto printed = litSurface (h.normal, view, Palette::cream, 0.15f, 24.0f, h.shadow);
@@ -131,7 +131,7 @@ Canvas renderSelectorFrame (int position)
     Scene scene;
 
     Prism hub;
-    hub.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 21.0f); };
+    hub.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 23.5f); };
     hub.top = hubTop;
     hub.edgeRadius = 1.5f;
     hub.material = [=] (const Hit& h) { return litSurface (h.normal, view, plastic, 0.3f, 20.0f, h.shadow); };
@@ -143,8 +143,8 @@ Canvas renderSelectorFrame (int position)
     {
         const auto qx = x - cx, qy = y - cy;
         const auto u = pointer.across (qx, qy), v = pointer.along (qx, qy);
-        const auto beak = unevenCapsule (u, v, 15.0f, 4.5f, 29.0f);
-        const auto tail = unevenCapsule (u, -v, 15.0f, 9.5f, 9.0f);
+        const auto beak = unevenCapsule (u, v, 17.0f, 5.0f, 32.5f);
+        const auto tail = unevenCapsule (u, -v, 17.0f, 10.5f, 10.0f);
         return smoothUnion (beak, tail, 4.0f);
     };
     head.bottom = hubTop;
@@ -158,7 +158,7 @@ Canvas renderSelectorFrame (int position)
     head.material = [=] (const Hit& h)
     {
         const auto qx = h.x - cx, qy = h.y - cy;
-        const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), 4.0f, 26.0f);
+        const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), 5.0f, 29.0f);
         const auto paint = h.onTop ? 1.0f - smoothstep (1.6f, 2.1f, line) : 0.0f;
         const auto surface = litSurface (h.normal, view, grey (0.045f), 0.8f, 50.0f, h.shadow);
         const auto printed = litSurface (h.normal, view, Palette::cream, 0.2f, 50.0f, h.shadow);
@@ -167,7 +167,7 @@ Canvas renderSelectorFrame (int position)
     scene.add (head);
 
     Canvas c (Layout::selector.getWidth(), Layout::selector.getHeight());
-    const auto area = juce::Rectangle<int> ((int) cx - 60, 0, 120, c.getHeight());
+    const auto area = juce::Rectangle<int> ((int) cx - 64, 0, 128, c.getHeight());
     c.shade (area, 4, [&] (float x, float y) { return scene.sample (x, y, 0.55f); });
     return c;
 }
@@ -177,7 +177,7 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     const auto view = Scene::viewDirection();
     const float cx = Layout::switchX, cy = Layout::switchY;
     const float lx = Layout::ledX, ly = Layout::ledY + 8.0f * obliqueShift;
-    const auto warmth = on ? 1.0f : 0.0f;
+    const auto warmth = on ? 0.5f : 0.0f;
 
     // Fine concentric turning marks on the machined faces.
     auto turned = [=] (const Hit& h, float cxx, float cyy)
