@@ -189,7 +189,7 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     Scene scene;
 
     Prism washer;
-    washer.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 53.0f); };
+    washer.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 57.0f); };
     washer.top = 2.5f;
     washer.edgeRadius = 1.0f;
     washer.material = [=] (const Hit& h)
@@ -199,12 +199,12 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     scene.add (washer);
 
     Prism nut;
-    nut.shape = [=] (float x, float y) { return hexagon (x - cx, y - cy, 41.0f); };
+    nut.shape = [=] (float x, float y) { return hexagon (x - cx, y - cy, 44.0f); };
     nut.bottom = 2.5f;
     nut.top = 12.0f;
     nut.edgeRadius = 1.0f;
     // The chamfer that rounds off the nut's corners.
-    nut.relief = [=] (float x, float y) { return -0.7f * std::max (0.0f, std::hypot (x - cx, y - cy) - 40.0f); };
+    nut.relief = [=] (float x, float y) { return -0.7f * std::max (0.0f, std::hypot (x - cx, y - cy) - 43.0f); };
     nut.material = [=] (const Hit& h)
     {
         const auto t = h.onTop ? turned (h, cx, cy) : 1.0f;
@@ -213,7 +213,7 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     scene.add (nut);
 
     Prism bushing;
-    bushing.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 26.0f); };
+    bushing.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 28.0f); };
     bushing.bottom = 12.0f;
     bushing.top = 17.0f;
     bushing.edgeRadius = 1.2f;
@@ -231,7 +231,7 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     scene.add (bushing);
 
     // The plunger: lower and a touch smaller while pressed.
-    const auto capRadius = pressed ? 18.8f : 20.4f;
+    const auto capRadius = pressed ? 20.2f : 22.0f;
     Prism cap;
     cap.shape = [=] (float x, float y) { return circle (x, y, cx, cy, capRadius); };
     cap.bottom = 17.0f;
@@ -282,9 +282,9 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
         glow.shade ({ 0, 0, c.getWidth(), c.getHeight() }, 2, [=] (float x, float y)
         {
             const auto r = std::hypot (x - gx, y - gy);
-            const auto fade = 1.0f - smoothstep (12.0f, 31.0f, r);
-            const auto a = 0.8f * std::exp (-std::max (0.0f, r - 9.0f) / 8.0f) * fade * smoothstep (8.5f, 10.5f, r);
-            return Rgba::withAlpha ({ 1.0f, 0.32f, 0.18f }, a);
+            const auto fade = 1.0f - smoothstep (14.0f, 30.0f, r);
+            const auto a = 0.9f * std::exp (-std::max (0.0f, r - 9.0f) / 10.0f) * fade * smoothstep (8.5f, 10.5f, r);
+            return Rgba::withAlpha ({ 1.0f, 0.52f, 0.34f }, a);
         });
         c.composite (glow);
     }
