@@ -113,11 +113,11 @@ namespace
         }
 
         // A rule under the knob row.
-        g.fillRect (juce::Rectangle<float> (96.0f, 448.0f, 868.0f, 3.0f));
+        g.fillRect (juce::Rectangle<float> (96.0f, 470.0f, 868.0f, 3.0f));
 
         // The product name.
-        drawText (g, "Vorlake Halvendrick", font (Weight::bold, 96.0f, 0.0f), 530.0f, 580.0f, juce::Justification::horizontallyCentred);
-        g.fillRect (juce::Rectangle<float> (96.0f, 628.0f, 868.0f, 3.0f));
+        drawText (g, "Vorlake Halvendrick", font (Weight::bold, 96.0f, 0.0f), 530.0f, 604.0f, juce::Justification::horizontallyCentred);
+        g.fillRect (juce::Rectangle<float> (96.0f, 652.0f, 868.0f, 3.0f));
 
         // The model selector: a tick and a label at each of its three positions.
         const auto sc = selectorCentre();
