@@ -84,6 +84,16 @@ namespace
         };
     }
 
+    // Black plastic: lit like any surface, plus a faint reflection of the room
+    // that grows towards grazing angles and brings out the knurling.
+    Vec3 plasticSurface (const Hit& h, Vec3 view, Vec3 albedo, float specular, float shininess)
+    {
+        const auto facing = clamp01 (h.normal.dot (view));
+        const auto fresnel = 0.05f + 0.3f * std::pow (1.0f - facing, 3.0f);
+        return litSurface (h.normal, view, albedo, specular, shininess, h.shadow)
+             + chrome (h.normal, view, { 1.0f, 1.0f, 1.0f }) * (fresnel * (1.0f - 0.5f * h.shadow));
+    }
+
     // Plastic with a cream line printed on its top face along the pointer.
     std::function<Vec3 (const Hit&)> pointerMaterial (Direction pointer, float cx, float cy, float from, float to,
                                                       float halfWidth, Vec3 albedo, float specular, float shininess)
@@ -94,8 +104,9 @@ namespace
             const auto qx = h.x - cx, qy = h.y - cy;
             const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), from, to);
             const auto paint = h.onTop ? 1.0f - smoothstep (halfWidth - 0.25f, halfWidth + 0.25f, line) : 0.0f;
-            return mix (litSurface (h.normal, view, albedo, specular, shininess, h.shadow),
-                        litSurface (h.normal, view, Palette::cream, specular * 0.3f, shininess, h.shadow), paint);
+            return mix (plasticSurface (h, view, albedo, specular, shininess),
+                        // Kept below full cream so that the lit side does not burn out to white.
+                        litSurface (h.normal, view, Palette::cream * 0.85f, specular * 0.3f, shininess, h.shadow), paint);
         };
     }
 
@@ -115,7 +126,7 @@ Canvas renderKnobFrame (int frame)
 
     auto skirt = cylinder (cx, cy, skirtRadius, 0.0f, skirtTop, 3.0f);
     skirt.relief = [=] (float x, float y) { return -0.2f * std::max (0.0f, std::hypot (x - cx, y - cy) - bodyRadius); };
-    skirt.material = [=] (const Hit& h) { return litSurface (h.normal, view, grey (0.1f), 0.5f, 16.0f, h.shadow); };
+    skirt.material = [=] (const Hit& h) { return plasticSurface (h, view, grey (0.08f), 0.5f, 16.0f); };
     scene.add (skirt);
 
     Prism body;
@@ -151,7 +162,7 @@ Canvas renderSelectorFrame (int position)
     Scene scene;
 
     auto hub = cylinder (cx, cy, 23.5f, 0.0f, hubTop, 1.5f);
-    hub.material = [=] (const Hit& h) { return litSurface (h.normal, view, plastic, 0.3f, 20.0f, h.shadow); };
+    hub.material = [=] (const Hit& h) { return plasticSurface (h, view, plastic, 0.3f, 20.0f); };
     scene.add (hub);
 
     // A chicken-head pointer: a round hub with a long tapering beak and a short tail.

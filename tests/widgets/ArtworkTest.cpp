@@ -47,11 +47,11 @@ int changedPixels (const juce::Image& a, const juce::Image& b)
     return n;
 }
 
-// The printed pointer lines are cream: light and opaque; nothing else on a
-// black knob is that light.
+// The printed pointer lines are cream: light, opaque and warm (red well above
+// blue). The black plastic's highlights are light too, but neutral grey.
 bool isPointerPaint (juce::Colour c)
 {
-    return c.getAlpha() > 200 && c.getRed() > 170 && c.getGreen() > 160 && c.getBlue() > 130;
+    return c.getAlpha() > 200 && c.getRed() > 150 && c.getGreen() > 140 && c.getRed() - c.getBlue() > 18;
 }
 
 // Centroid of the pointer paint relative to a centre; false when there is none.
