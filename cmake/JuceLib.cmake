@@ -6,6 +6,7 @@ add_library(vh_juce STATIC)
 target_link_libraries(vh_juce
     PRIVATE
         juce::juce_audio_processors
+        juce::juce_audio_utils
         juce::juce_audio_formats
         juce::juce_dsp
         juce::juce_gui_extra

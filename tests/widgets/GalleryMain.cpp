@@ -141,6 +141,7 @@ int main (int argc, char** argv)
             continue;
         }
 
+        file.getParentDirectory().createDirectory();
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat png;
