@@ -3,7 +3,11 @@
 set -euo pipefail
 
 packages=(juce-modules-source cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth ccache clang-14 libclang-rt-14-dev libclang-rt-22-dev)
+          libbenchmark-dev xvfb xauth ccache clang-14 libclang-rt-14-dev libclang-rt-22-dev
+          fonts-open-sans python3-fonttools)
+# npm fetches the one font weight Debian lacks; a Node.js that brings its own npm
+# conflicts with Debian's npm package.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -17,3 +21,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -q
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The fonts the interface embeds, into build/fonts.
+"$(dirname "$0")/fonts.sh"

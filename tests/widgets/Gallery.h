@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+// The widget gallery: every Gallery*.cpp registers named pictures at static
+// initialisation; the gallery program draws them all and writes <name>.png.
+//
+//     static const Gallery::Entry knobs ("knob_gain_1x", [] { ...; return image; });
+namespace Gallery
+{
+using Painter = std::function<juce::Image()>;
+
+struct Entry
+{
+    Entry (juce::String name, Painter painter);
+};
+
+struct Registered
+{
+    juce::String name;
+    Painter painter;
+};
+
+// Every entry registered so far, in registration order.
+std::vector<Registered>& entries();
+
+// Draws a component and its children over a background at the given scale (2
+// for a high-density screen). The component need not be on screen.
+juce::Image render (juce::Component& component, float scale,
+                    juce::Colour background = juce::Colours::black);
+
+// Puts images side by side with a gap, over a background, top-aligned.
+juce::Image row (const std::vector<juce::Image>& images, int gap, juce::Colour background);
+
+// Stacks images with a gap, over a background, left-aligned.
+juce::Image column (const std::vector<juce::Image>& images, int gap, juce::Colour background);
+} // namespace Gallery
