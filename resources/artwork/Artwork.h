@@ -19,7 +19,7 @@ namespace Layout
     constexpr float knobCentre = 64.0f;               // the pointer turns about the frame centre
     constexpr float selectorCentreX = 168.0f, selectorCentreY = 46.0f; // under the foot switch
     constexpr float selectorAngles[] = { -90.0f, 0.0f, 90.0f };
-    constexpr float ledX = 70.0f, ledY = 32.0f, switchX = 70.0f, switchY = 124.0f;
+    constexpr float ledX = 70.0f, ledY = 33.0f, switchX = 70.0f, switchY = 121.0f;
 
     constexpr int logoSize = 240, logoFrames = 37;
 }

@@ -68,7 +68,7 @@ Vec3 chrome (Vec3 n, Vec3 view, Vec3 tint, float warmth)
 
 float hashNoise (int x, int y, int seed)
 {
-    auto h = (juce::uint32) (x * 374761393 + y * 668265263 + seed * 1442695041);
+    auto h = (juce::uint32) x * 374761393u + (juce::uint32) y * 668265263u + (juce::uint32) seed * 1442695041u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (float) (h & 0xffff) / 32767.5f - 1.0f;
@@ -163,40 +163,35 @@ static std::vector<float> gaussianKernel (float sigma)
     return k;
 }
 
+// One pass of a separable blur, along x (step 1) or y (step width).
+static void blurPass (const std::vector<float>& in, std::vector<float>& out, int width, int height, bool vertical,
+                      const std::vector<float>& kernel)
+{
+    const auto radius = (int) kernel.size() / 2;
+    const auto length = vertical ? height : width;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto pos = vertical ? y : x;
+            float s = 0;
+            for (int i = std::max (-radius, -pos); i <= radius && pos + i < length; ++i)
+                s += kernel[(size_t) (i + radius)] * in[(size_t) (vertical ? (y + i) * width + x : y * width + x + i)];
+            out[(size_t) (y * width + x)] = s;
+        }
+}
+
 Canvas Canvas::shadow (float sigma, float opacity, Vec3 colour) const
 {
     const auto k = gaussianKernel (sigma);
-    const auto radius = (int) k.size() / 2;
     std::vector<float> a ((size_t) (width_ * height_)), t (a.size());
     for (size_t i = 0; i < a.size(); ++i)
         a[i] = pixels_[i].a;
-
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-        {
-            float s = 0;
-            for (int i = -radius; i <= radius; ++i)
-            {
-                const auto sx = x + i;
-                if (sx >= 0 && sx < width_)
-                    s += k[(size_t) (i + radius)] * a[(size_t) (y * width_ + sx)];
-            }
-            t[(size_t) (y * width_ + x)] = s;
-        }
+    blurPass (a, t, width_, height_, false, k);
+    blurPass (t, a, width_, height_, true, k);
 
     Canvas out (width_, height_);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-        {
-            float s = 0;
-            for (int i = -radius; i <= radius; ++i)
-            {
-                const auto sy = y + i;
-                if (sy >= 0 && sy < height_)
-                    s += k[(size_t) (i + radius)] * t[(size_t) (sy * width_ + x)];
-            }
-            out.at (x, y) = Rgba::withAlpha (colour, clamp01 (s * opacity));
-        }
+    for (size_t i = 0; i < a.size(); ++i)
+        out.pixels_[i] = Rgba::withAlpha (colour, clamp01 (a[i] * opacity));
     return out;
 }
 

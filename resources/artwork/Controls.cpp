@@ -63,6 +63,53 @@ namespace
 
     Vec3 grey (float v) { return { v, v, v }; }
 
+    // An upright disc: a knob's skirt, a washer, the switch's plunger.
+    Prism cylinder (float cx, float cy, float radius, float bottom, float top, float edgeRadius)
+    {
+        Prism p;
+        p.shape = [=] (float x, float y) { return circle (x, y, cx, cy, radius); };
+        p.bottom = bottom;
+        p.top = top;
+        p.edgeRadius = edgeRadius;
+        return p;
+    }
+
+    // A top face that falls away from its centre like a shallow dome.
+    std::function<float (float, float)> dome (float cx, float cy, float k)
+    {
+        return [=] (float x, float y)
+        {
+            const auto r = std::hypot (x - cx, y - cy);
+            return -k * r * r;
+        };
+    }
+
+    // Black plastic: lit like any surface, plus a faint reflection of the room
+    // that grows towards grazing angles and brings out the knurling.
+    Vec3 plasticSurface (const Hit& h, Vec3 view, Vec3 albedo, float specular, float shininess)
+    {
+        const auto facing = clamp01 (h.normal.dot (view));
+        const auto fresnel = 0.05f + 0.3f * std::pow (1.0f - facing, 3.0f);
+        return litSurface (h.normal, view, albedo, specular, shininess, h.shadow)
+             + chrome (h.normal, view, { 1.0f, 1.0f, 1.0f }) * (fresnel * (1.0f - 0.5f * h.shadow));
+    }
+
+    // Plastic with a cream line printed on its top face along the pointer.
+    std::function<Vec3 (const Hit&)> pointerMaterial (Direction pointer, float cx, float cy, float from, float to,
+                                                      float halfWidth, Vec3 albedo, float specular, float shininess)
+    {
+        const auto view = Scene::viewDirection();
+        return [=] (const Hit& h)
+        {
+            const auto qx = h.x - cx, qy = h.y - cy;
+            const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), from, to);
+            const auto paint = h.onTop ? 1.0f - smoothstep (halfWidth - 0.25f, halfWidth + 0.25f, line) : 0.0f;
+            return mix (plasticSurface (h, view, albedo, specular, shininess),
+                        // Kept below full cream so that the lit side does not burn out to white.
+                        litSurface (h.normal, view, Palette::cream * 0.85f, specular * 0.3f, shininess, h.shadow), paint);
+        };
+    }
+
     const Vec3 plastic = grey (0.055f);
     const Vec3 chromeTint { 0.93f, 0.95f, 1.0f };
 }
@@ -77,13 +124,9 @@ Canvas renderKnobFrame (int frame)
 
     Scene scene;
 
-    Prism skirt;
-    skirt.shape = [=] (float x, float y) { return circle (x, y, cx, cy, skirtRadius); };
-    skirt.bottom = 0;
-    skirt.top = skirtTop;
-    skirt.edgeRadius = 3.0f;
+    auto skirt = cylinder (cx, cy, skirtRadius, 0.0f, skirtTop, 3.0f);
     skirt.relief = [=] (float x, float y) { return -0.2f * std::max (0.0f, std::hypot (x - cx, y - cy) - bodyRadius); };
-    skirt.material = [=] (const Hit& h) { return litSurface (h.normal, view, grey (0.1f), 0.5f, 16.0f, h.shadow); };
+    skirt.material = [=] (const Hit& h) { return plasticSurface (h, view, grey (0.08f), 0.5f, 16.0f); };
     scene.add (skirt);
 
     Prism body;
@@ -100,20 +143,8 @@ Canvas renderKnobFrame (int frame)
     body.bottom = skirtTop;
     body.top = bodyTop;
     body.edgeRadius = 3.5f;
-    body.relief = [=] (float x, float y)
-    {
-        const auto r = std::hypot (x - cx, y - cy);
-        return -0.0045f * r * r;
-    };
-    body.material = [=] (const Hit& h)
-    {
-        const auto qx = h.x - cx, qy = h.y - cy;
-        const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), 9.0f, 28.5f);
-        const auto paint = h.onTop ? 1.0f - smoothstep (2.2f, 2.7f, line) : 0.0f;
-        const auto surface = litSurface (h.normal, view, plastic, 0.4f, 24.0f, h.shadow);
-        const auto printed = litSurface (h.normal, view, Palette::cream, 0.15f, 24.0f, h.shadow);
-        return mix (surface, printed, paint);
-    };
+    body.relief = dome (cx, cy, 0.0045f);
+    body.material = pointerMaterial (pointer, cx, cy, 13.0f, 30.0f, 2.45f, plastic, 0.4f, 24.0f);
     scene.add (body);
 
     Canvas c (Layout::knobSize, Layout::knobSize);
@@ -130,11 +161,8 @@ Canvas renderSelectorFrame (int position)
 
     Scene scene;
 
-    Prism hub;
-    hub.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 21.0f); };
-    hub.top = hubTop;
-    hub.edgeRadius = 1.5f;
-    hub.material = [=] (const Hit& h) { return litSurface (h.normal, view, plastic, 0.3f, 20.0f, h.shadow); };
+    auto hub = cylinder (cx, cy, 23.5f, 0.0f, hubTop, 1.5f);
+    hub.material = [=] (const Hit& h) { return plasticSurface (h, view, plastic, 0.3f, 20.0f); };
     scene.add (hub);
 
     // A chicken-head pointer: a round hub with a long tapering beak and a short tail.
@@ -143,31 +171,19 @@ Canvas renderSelectorFrame (int position)
     {
         const auto qx = x - cx, qy = y - cy;
         const auto u = pointer.across (qx, qy), v = pointer.along (qx, qy);
-        const auto beak = unevenCapsule (u, v, 15.0f, 4.5f, 29.0f);
-        const auto tail = unevenCapsule (u, -v, 15.0f, 9.5f, 9.0f);
+        const auto beak = unevenCapsule (u, v, 17.0f, 5.0f, 32.5f);
+        const auto tail = unevenCapsule (u, -v, 17.0f, 10.5f, 10.0f);
         return smoothUnion (beak, tail, 4.0f);
     };
     head.bottom = hubTop;
     head.top = headTop;
     head.edgeRadius = 5.0f;
-    head.relief = [=] (float x, float y)
-    {
-        const auto r = std::hypot (x - cx, y - cy);
-        return -0.004f * r * r;
-    };
-    head.material = [=] (const Hit& h)
-    {
-        const auto qx = h.x - cx, qy = h.y - cy;
-        const auto line = segmentDistance (pointer.along (qx, qy), pointer.across (qx, qy), 4.0f, 26.0f);
-        const auto paint = h.onTop ? 1.0f - smoothstep (1.6f, 2.1f, line) : 0.0f;
-        const auto surface = litSurface (h.normal, view, grey (0.045f), 0.8f, 50.0f, h.shadow);
-        const auto printed = litSurface (h.normal, view, Palette::cream, 0.2f, 50.0f, h.shadow);
-        return mix (surface, printed, paint);
-    };
+    head.relief = dome (cx, cy, 0.004f);
+    head.material = pointerMaterial (pointer, cx, cy, 5.0f, 29.0f, 1.85f, grey (0.045f), 0.8f, 50.0f);
     scene.add (head);
 
     Canvas c (Layout::selector.getWidth(), Layout::selector.getHeight());
-    const auto area = juce::Rectangle<int> ((int) cx - 60, 0, 120, c.getHeight());
+    const auto area = juce::Rectangle<int> ((int) cx - 64, 0, 128, c.getHeight());
     c.shade (area, 4, [&] (float x, float y) { return scene.sample (x, y, 0.55f); });
     return c;
 }
@@ -177,7 +193,7 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     const auto view = Scene::viewDirection();
     const float cx = Layout::switchX, cy = Layout::switchY;
     const float lx = Layout::ledX, ly = Layout::ledY + 8.0f * obliqueShift;
-    const auto warmth = on ? 1.0f : 0.0f;
+    const auto warmth = on ? 0.5f : 0.0f;
 
     // Fine concentric turning marks on the machined faces.
     auto turned = [=] (const Hit& h, float cxx, float cyy)
@@ -188,10 +204,7 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
 
     Scene scene;
 
-    Prism washer;
-    washer.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 53.0f); };
-    washer.top = 2.5f;
-    washer.edgeRadius = 1.0f;
+    auto washer = cylinder (cx, cy, 57.0f, 0.0f, 2.5f, 1.0f);
     washer.material = [=] (const Hit& h)
     {
         return chrome (h.normal, view, chromeTint * 0.8f, warmth) * (turned (h, cx, cy) * (1.0f - 0.6f * h.shadow));
@@ -199,12 +212,12 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     scene.add (washer);
 
     Prism nut;
-    nut.shape = [=] (float x, float y) { return hexagon (x - cx, y - cy, 41.0f); };
+    nut.shape = [=] (float x, float y) { return hexagon (x - cx, y - cy, 44.0f); };
     nut.bottom = 2.5f;
     nut.top = 12.0f;
     nut.edgeRadius = 1.0f;
     // The chamfer that rounds off the nut's corners.
-    nut.relief = [=] (float x, float y) { return -0.7f * std::max (0.0f, std::hypot (x - cx, y - cy) - 40.0f); };
+    nut.relief = [=] (float x, float y) { return -0.7f * std::max (0.0f, std::hypot (x - cx, y - cy) - 43.0f); };
     nut.material = [=] (const Hit& h)
     {
         const auto t = h.onTop ? turned (h, cx, cy) : 1.0f;
@@ -212,11 +225,7 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     };
     scene.add (nut);
 
-    Prism bushing;
-    bushing.shape = [=] (float x, float y) { return circle (x, y, cx, cy, 26.0f); };
-    bushing.bottom = 12.0f;
-    bushing.top = 17.0f;
-    bushing.edgeRadius = 1.2f;
+    auto bushing = cylinder (cx, cy, 28.0f, 12.0f, 17.0f, 1.2f);
     bushing.material = [=] (const Hit& h)
     {
         auto n = h.normal;
@@ -231,33 +240,18 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
     scene.add (bushing);
 
     // The plunger: lower and a touch smaller while pressed.
-    const auto capRadius = pressed ? 18.8f : 20.4f;
-    Prism cap;
-    cap.shape = [=] (float x, float y) { return circle (x, y, cx, cy, capRadius); };
-    cap.bottom = 17.0f;
-    cap.top = pressed ? 21.0f : 29.0f;
-    cap.edgeRadius = 4.0f;
-    cap.relief = [=] (float x, float y)
-    {
-        const auto r = std::hypot (x - cx, y - cy);
-        return -r * r / 90.0f;
-    };
+    const auto capRadius = pressed ? 20.2f : 22.0f;
+    auto cap = cylinder (cx, cy, capRadius, 17.0f, pressed ? 21.0f : 29.0f, 4.0f);
+    cap.relief = dome (cx, cy, 1.0f / 90.0f);
     cap.material = [=] (const Hit& h) { return chrome (h.normal, view, chromeTint, warmth) * (1.0f - 0.5f * h.shadow); };
     scene.add (cap);
 
     // The status LED above the switch: a chrome bezel and a domed lens.
-    Prism bezel;
-    bezel.shape = [=] (float x, float y) { return circle (x, y, lx, ly, 14.0f); };
-    bezel.top = 4.5f;
-    bezel.edgeRadius = 2.5f;
+    auto bezel = cylinder (lx, ly, 14.0f, 0.0f, 4.5f, 2.5f);
     bezel.material = [=] (const Hit& h) { return chrome (h.normal, view, chromeTint * 0.9f) * (1.0f - 0.5f * h.shadow); };
     scene.add (bezel);
 
-    Prism lens;
-    lens.shape = [=] (float x, float y) { return circle (x, y, lx, ly, 9.5f); };
-    lens.bottom = 4.5f;
-    lens.top = 8.5f;
-    lens.edgeRadius = 3.5f;
+    auto lens = cylinder (lx, ly, 9.5f, 4.5f, 8.5f, 3.5f);
     lens.castsShadow = false;
     lens.material = [=] (const Hit& h)
     {
@@ -282,9 +276,9 @@ Canvas renderFootSwitchFrame (bool on, bool pressed)
         glow.shade ({ 0, 0, c.getWidth(), c.getHeight() }, 2, [=] (float x, float y)
         {
             const auto r = std::hypot (x - gx, y - gy);
-            const auto fade = 1.0f - smoothstep (12.0f, 31.0f, r);
-            const auto a = 0.8f * std::exp (-std::max (0.0f, r - 9.0f) / 8.0f) * fade * smoothstep (8.5f, 10.5f, r);
-            return Rgba::withAlpha ({ 1.0f, 0.32f, 0.18f }, a);
+            const auto fade = 1.0f - smoothstep (14.0f, 30.0f, r);
+            const auto a = 0.9f * std::exp (-std::max (0.0f, r - 9.0f) / 10.0f) * fade * smoothstep (8.5f, 10.5f, r);
+            return Rgba::withAlpha ({ 1.0f, 0.52f, 0.34f }, a);
         });
         c.composite (glow);
     }

@@ -78,7 +78,8 @@ Canvas renderLogoFrame (int frame)
     const auto size = Layout::logoSize;
     const auto t = logoTransform();
     const auto f = (float) frame;
-    const auto light = juce::Colour (0xfff47c4f), dark = juce::Colour (0xffc03d1b);
+    const auto accent = juce::Colour::fromFloatRGBA (Palette::orange.x, Palette::orange.y, Palette::orange.z, 1.0f);
+    const auto light = accent.brighter (0.25f), dark = accent.darker (0.35f);
 
     Canvas mark (size, size);
     mark.draw ([&] (juce::Graphics& g)
@@ -112,7 +113,7 @@ Canvas renderLogoFrame (int frame)
                 partial.startNewSubPath (facet.getPointAlongPath (0.0f));
                 for (int k = 1; k <= steps; ++k)
                     partial.lineTo (facet.getPointAlongPath (length * trace * (float) k / (float) steps));
-                g.setColour (juce::Colour (0xffed562b).withMultipliedAlpha (outlineAlpha));
+                g.setColour (accent.withMultipliedAlpha (outlineAlpha));
                 g.strokePath (partial, juce::PathStrokeType (0.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), t);
             }
         }
@@ -140,7 +141,7 @@ Canvas renderLogoFrame (int frame)
     // Glow: swells while the last facet fills, settles to a faint halo.
     const auto glow = 0.25f + 0.75f * ease ((f - 22.0f) / 6.0f) - 0.7f * clamp01 ((f - 28.0f) / 8.0f);
     if (f >= 14.0f)
-        c.composite (mark.shadow (9.0f, 1.0f, rgb (0xffed562b)), 0, 0, clamp01 (glow) * ease ((f - 14.0f) / 8.0f) * 0.7f);
+        c.composite (mark.shadow (9.0f, 1.0f, Palette::orange), 0, 0, clamp01 (glow) * ease ((f - 14.0f) / 8.0f) * 0.7f);
     c.composite (mark);
     return c;
 }

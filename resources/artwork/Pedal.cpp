@@ -36,7 +36,9 @@ namespace
         const auto grain = 0.012f * hashNoise ((int) x, (int) y, 3);
         const auto falloff = 1.06f - 0.12f * (0.4f * x / (float) Layout::width + 0.6f * y / (float) Layout::height);
         const auto albedo = Palette::powder * ((1.0f + mottle + grain) * falloff);
-        return Rgba::opaque (litSurface (n, { 0, 0, 1 }, albedo, 0.10f, 9.0f));
+        // The broad reflection of a soft box over the upper left of the face.
+        const auto sheen = 0.05f * std::exp (-(std::pow (x - 300.0f, 2.0f) + std::pow (y - 330.0f, 2.0f)) / (2.0f * 380.0f * 380.0f));
+        return Rgba::opaque (litSurface (n, { 0, 0, 1 }, albedo, 0.10f, 9.0f) + Vec3 { sheen, sheen * 0.9f, sheen * 0.8f });
     }
 
     Canvas screw (float slotAngle)
@@ -96,23 +98,26 @@ namespace
         const char* knobNames[] = { "GAIN", "LOW", "MID", "HIGH", "LEVEL" };
         for (int i = 0; i < 5; ++i)
         {
+            // Centred a little below the pointer's pivot: the knob stands up
+            // towards the eye, so its skirt sits lower than its top face.
             const auto c = knobCentre (i);
+            const auto scaleCentre = c.translated (0.0f, 3.0f);
             for (int s = 0; s <= 10; ++s)
             {
                 const auto a = juce::degreesToRadians (-135.0f + 27.0f * (float) s);
                 const auto r = (s == 0 || s == 10) ? 3.6f : 2.6f;
-                const auto p = c + juce::Point<float> (std::sin (a), -std::cos (a)) * 59.0f;
+                const auto p = scaleCentre + juce::Point<float> (std::sin (a), -std::cos (a)) * 61.0f;
                 g.fillEllipse (p.x - r, p.y - r, 2 * r, 2 * r);
             }
             drawText (g, knobNames[i], font (Weight::bold, 38.0f, 0.12f), c.x, c.y + 98.0f, juce::Justification::horizontallyCentred);
         }
 
         // A rule under the knob row.
-        g.fillRect (juce::Rectangle<float> (96.0f, 448.0f, 868.0f, 3.0f));
+        g.fillRect (juce::Rectangle<float> (96.0f, 470.0f, 868.0f, 3.0f));
 
         // The product name.
-        drawText (g, "Vorlake Halvendrick", font (Weight::bold, 96.0f, 0.0f), 530.0f, 580.0f, juce::Justification::horizontallyCentred);
-        g.fillRect (juce::Rectangle<float> (96.0f, 628.0f, 868.0f, 3.0f));
+        drawText (g, "Vorlake Halvendrick", font (Weight::bold, 96.0f, 0.0f), 530.0f, 604.0f, juce::Justification::horizontallyCentred);
+        g.fillRect (juce::Rectangle<float> (96.0f, 652.0f, 868.0f, 3.0f));
 
         // The model selector: a tick and a label at each of its three positions.
         const auto sc = selectorCentre();
@@ -121,15 +126,15 @@ namespace
             const auto a = juce::degreesToRadians (angle);
             const juce::Point<float> d (std::sin (a), -std::cos (a));
             juce::Path tick;
-            tick.startNewSubPath (sc + d * 43.0f);
-            tick.lineTo (sc + d * 51.0f);
+            tick.startNewSubPath (sc + d * 46.0f);
+            tick.lineTo (sc + d * 54.0f);
             g.strokePath (tick, juce::PathStrokeType (4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
         }
         const auto selectorFont = font (Weight::bold, 38.0f, 0.1f);
         const auto capHalf = selectorFont.getAscent() * 0.36f;
-        drawText (g, "DRVE", selectorFont, sc.x - 62.0f, sc.y + capHalf, juce::Justification::right);
-        drawText (g, "GVNR", selectorFont, sc.x, sc.y - 59.0f, juce::Justification::horizontallyCentred);
-        drawText (g, "SHRD", selectorFont, sc.x + 62.0f, sc.y + capHalf, juce::Justification::left);
+        drawText (g, "DRVE", selectorFont, sc.x - 66.0f, sc.y + capHalf, juce::Justification::right);
+        drawText (g, "GVNR", selectorFont, sc.x, sc.y - 62.0f, juce::Justification::horizontallyCentred);
+        drawText (g, "SHRD", selectorFont, sc.x + 66.0f, sc.y + capHalf, juce::Justification::left);
 
         // The maker's mark and name.
         const auto markBox = juce::Rectangle<float> (402.0f, 1110.0f, 96.0f, 96.0f);

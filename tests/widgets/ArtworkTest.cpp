@@ -47,11 +47,11 @@ int changedPixels (const juce::Image& a, const juce::Image& b)
     return n;
 }
 
-// The printed pointer lines are cream: light and opaque; nothing else on a
-// black knob is that light.
+// The printed pointer lines are cream: light, opaque and warm (red well above
+// blue). The black plastic's highlights are light too, but neutral grey.
 bool isPointerPaint (juce::Colour c)
 {
-    return c.getAlpha() > 200 && c.getRed() > 170 && c.getGreen() > 160 && c.getBlue() > 130;
+    return c.getAlpha() > 200 && c.getRed() > 150 && c.getGreen() > 140 && c.getRed() - c.getBlue() > 18;
 }
 
 // Centroid of the pointer paint relative to a centre; false when there is none.
@@ -110,6 +110,30 @@ INSTANTIATE_TEST_SUITE_P (Images, ArtworkFile,
         return juce::File::createLegalFileName (juce::String (info.param.name).upToFirstOccurrenceOf (".", false, false))
             .removeCharacters ("_").toStdString();
     });
+
+TEST (Artwork, BackgroundPrintsUnderEveryKnobAndNothingUnderTheTopBar)
+{
+    const auto background = loadArtwork ("background.png");
+    ASSERT_TRUE (background.isValid());
+    auto printIn = [&] (juce::Rectangle<int> area)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += isPointerPaint (background.getPixelAt (x, y)) ? 1 : 0;
+        return n;
+    };
+
+    // The top bar and the settings strip cover the top 120 rows.
+    EXPECT_EQ (printIn ({ 0, 0, 1060, 120 }), 0);
+
+    // A label just below each knob's place, centred on it.
+    for (int x : { 187, 327, 466, 605, 745 })
+    {
+        EXPECT_GT (printIn ({ x, 380, 128, 45 }), 150) << "knob at " << x;
+        EXPECT_LT (printIn ({ x - 12, 380, 12, 45 }) + printIn ({ x + 128, 380, 12, 45 }), 5) << "knob at " << x;
+    }
+}
 
 TEST (Artwork, KnobPointerTurnsFromMinus135To135InEqualSteps)
 {
