@@ -1,0 +1,288 @@
+#include "PanelsTestSupport.h"
+
+#include <sys/stat.h>
+
+using namespace PanelsTest;
+
+namespace
+{
+class PresetListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetUserFolder();
+        processor = std::make_unique<Processor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        userFolder().setReadOnly (false, false);
+    }
+
+    PresetList& openList()
+    {
+        editor = std::make_unique<Editor> (*processor);
+        return *editor->topPanel_->presetList_;
+    }
+
+    juce::File preset (const juce::String& relativePath, float gain = -1.0f)
+    {
+        return writePreset (*processor, userFolder().getChildFile (relativePath), gain);
+    }
+
+    float gainParameter() const { return processor->getParameters()[3]->getValue(); }
+
+    std::unique_ptr<Processor> processor;
+    std::unique_ptr<Editor> editor;
+};
+
+juce::StringArray itemTexts (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+            texts.add ("[" + item.text + ": " + itemTexts (*item.subMenu).joinIntoString (", ") + "]");
+        else if (! item.isSeparator)
+            texts.add (juce::String (item.itemID) + " " + item.text);
+    }
+    return texts;
+}
+
+juce::StringArray namesOf (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add (f.getRelativePathFrom (userFolder()));
+    return names;
+}
+} // namespace
+
+TEST_F (PresetListTest, ScanListsSubFoldersFirstInNaturalOrderIgnoringCase)
+{
+    preset ("Preset 10.qvhkp");
+    preset ("preset 2.qvhkp");
+    preset ("Init.qvhkp");
+    preset ("Rock/Lead.qvhkp");
+    preset ("Rock/.Hidden.qvhkp");
+    userFolder().getChildFile ("Empty").createDirectory();
+    userFolder().getChildFile ("readme.txt").replaceWithText ("not a preset");
+
+    juce::PopupMenu menu;
+    juce::Array<juce::File> files;
+    int counter = 0;
+    scanPresetFolder (menu, userFolder(), counter, "*.qvhkp", files, true);
+
+    EXPECT_EQ (itemTexts (menu).joinIntoString (" | "), "[Empty: ] | [Rock: 1 Lead] | 2 Init | 3 preset 2 | 4 Preset 10");
+    EXPECT_EQ (namesOf (files).joinIntoString (" | "), "Rock/Lead.qvhkp | Init.qvhkp | preset 2.qvhkp | Preset 10.qvhkp");
+    EXPECT_EQ (counter, 4);
+
+    // The list follows the same order, ids and files.
+    auto& list = openList();
+    EXPECT_EQ (namesOf (list.presetFiles_), namesOf (files));
+    EXPECT_EQ (list.comboBox_->getNumItems(), 4);
+    EXPECT_EQ (list.comboBox_->getItemText (0), "Lead");
+    EXPECT_EQ (list.comboBox_->getItemId (3), 4);
+}
+
+TEST_F (PresetListTest, ScanVisitsEachRealFolderOnce)
+{
+    preset ("Rock/Lead.qvhkp");
+    preset ("Rock/Deep/Solo.qvhkp");
+    const auto rock = userFolder().getChildFile ("Rock");
+    ASSERT_TRUE (rock.createSymbolicLink (rock.getChildFile ("Deep/Back"), true));
+    ASSERT_TRUE (userFolder().createSymbolicLink (rock.getChildFile ("Again"), true));
+    ASSERT_TRUE (userFolder().getChildFile ("Self").createSymbolicLink (userFolder().getChildFile ("Self"), true));
+
+    juce::PopupMenu menu;
+    juce::Array<juce::File> files;
+    int counter = 0;
+    scanPresetFolder (menu, userFolder(), counter, "*.qvhkp", files, true);
+
+    EXPECT_EQ (namesOf (files).joinIntoString (" | "), "Rock/Deep/Solo.qvhkp | Rock/Lead.qvhkp");
+    EXPECT_EQ (itemTexts (menu).joinIntoString (" | "), "[Rock: [Deep: 1 Solo], 2 Lead]");
+}
+
+TEST_F (PresetListTest, IndexOfPresetFallsBackToInit)
+{
+    preset ("Rock/Lead.qvhkp");
+    preset ("ZUZU Vozo Voruze.qvhkp");
+    auto& list = openList();
+
+    EXPECT_EQ (list.indexOfPreset ("ZUZU Vozo Voruze.qvhkp"), 1);
+    EXPECT_EQ (list.indexOfPreset (userFolder().getChildFile ("Rock/Lead.qvhkp").getFullPathName()), 0);
+    EXPECT_EQ (list.indexOfPreset ("Lead.qvhkp"), -1);
+    EXPECT_EQ (list.indexOfPreset ({}), -1);
+
+    preset ("Init.qvhkp");
+    list.refreshPresetList();
+    EXPECT_EQ (list.indexOfPreset ("Lead.qvhkp"), 1);
+    EXPECT_EQ (list.indexOfPreset ("/nowhere/x.qvhkp"), 1);
+
+    // A page path that names nothing listed shows the Init preset.
+    activePath (*processor) = "Missing.qvhkp";
+    list.refreshPresetList();
+    EXPECT_EQ (list.comboBox_->getText(), "Init");
+
+    userFolder().getChildFile ("Init.qvhkp").deleteFile();
+    list.refreshPresetList();
+    EXPECT_EQ (list.comboBox_->getSelectedItemIndex(), -1);
+    EXPECT_EQ (list.comboBox_->getText(), "");
+}
+
+TEST_F (PresetListTest, ModifiedMarkFollowsTheValues)
+{
+    const float gain = 0.25f;
+    processor->getParameters()[3]->setValueNotifyingHost (gain);
+    preset ("Init.qvhkp", gain);
+    activePath (*processor) = "Init.qvhkp";
+    auto& list = openList();
+    ASSERT_EQ (list.comboBox_->getText(), "Init");
+
+    processor->getParameters()[3]->setValueNotifyingHost (gain + 0.001f);
+    list.updateModifiedMarker();
+    EXPECT_EQ (list.comboBox_->getText(), "Init*");
+    EXPECT_EQ (list.comboBox_->getItemText (0), "Init*");
+
+    processor->getParameters()[3]->setValueNotifyingHost (gain);
+    list.updateModifiedMarker();
+    EXPECT_EQ (list.comboBox_->getText(), "Init");
+    EXPECT_EQ (list.comboBox_->getItemText (0), "Init");
+}
+
+TEST_F (PresetListTest, VanishedFileKeepsItsItemAndLoadsNothing)
+{
+    preset ("Init.qvhkp", 0.25f);
+    const auto gone = preset ("Gone.qvhkp", 0.75f);
+    activePath (*processor) = "Gone.qvhkp";
+    auto& list = openList();
+    ASSERT_EQ (list.comboBox_->getText(), "Gone*");
+
+    ASSERT_TRUE (gone.deleteFile());
+    list.updateModifiedMarker();
+    EXPECT_EQ (list.comboBox_->getText(), "Gone*");
+    EXPECT_EQ (list.comboBox_->getItemText (0), "Gone*");
+
+    processor->controlsNeedUpdate_ = false;
+    const float before = gainParameter();
+    list.loadPresetAtIndex (0);
+    EXPECT_EQ (gainParameter(), before);
+    EXPECT_EQ (activePath (*processor), "Gone.qvhkp");
+    EXPECT_TRUE (processor->controlsNeedUpdate_.load());
+
+    // The next scan drops it.
+    list.refreshPresetList();
+    EXPECT_EQ (list.presetFiles_.size(), 1);
+    EXPECT_EQ (list.comboBox_->getText(), "Init*");
+}
+
+TEST_F (PresetListTest, ChoosingAPresetAppliesItToTheActivePage)
+{
+    preset ("A.qvhkp", 0.2f);
+    const auto b = preset ("B.qvhkp", 0.4f);
+    preset ("C.qvhkp", 0.6f);
+    activePath (*processor) = "A.qvhkp";
+    auto& list = openList();
+
+    list.navigationButtons_[1]->triggerClick();
+    pump (100);
+    EXPECT_EQ (activePath (*processor), b.getFullPathName());
+    EXPECT_FLOAT_EQ (gainParameter(), 0.4f);
+    EXPECT_EQ (list.comboBox_->getText(), "B");
+
+    list.navigationButtons_[0]->triggerClick();
+    pump (100);
+    EXPECT_FLOAT_EQ (gainParameter(), 0.2f);
+    EXPECT_FALSE (list.navigationButtons_[0]->isEnabled());
+}
+
+TEST_F (PresetListTest, NavigationButtonsFollowThePosition)
+{
+    struct Case
+    {
+        int numPresets;
+        int selected;
+        bool previous;
+        bool next;
+    };
+
+    for (const auto& c : { Case { 0, -1, true, false }, Case { 1, 0, false, true }, Case { 3, 0, false, true },
+                           Case { 3, 1, true, true }, Case { 3, 2, true, false } })
+    {
+        SCOPED_TRACE (juce::String (c.numPresets) + " presets, item " + juce::String (c.selected));
+        resetUserFolder();
+        for (int i = 0; i < c.numPresets; ++i)
+            preset ("P" + juce::String (i) + ".qvhkp");
+        activePath (*processor) = "P" + juce::String (c.selected) + ".qvhkp";
+
+        auto& list = openList();
+        EXPECT_EQ (list.comboBox_->getSelectedItemIndex(), c.selected);
+        EXPECT_EQ (list.navigationButtons_[0]->isEnabled(), c.previous);
+        EXPECT_EQ (list.navigationButtons_[1]->isEnabled(), c.next);
+    }
+}
+
+TEST_F (PresetListTest, EmptyFolderListsNothingAndPreviousLoadsNothing)
+{
+    userFolder().deleteRecursively();
+    auto& list = openList();
+    EXPECT_EQ (list.comboBox_->getNumItems(), 0);
+    EXPECT_EQ (list.comboBox_->getText(), "");
+
+    const auto path = activePath (*processor);
+    list.navigationButtons_[0]->triggerClick();
+    pump (100);
+    EXPECT_EQ (activePath (*processor), path);
+}
+
+TEST_F (PresetListTest, HostileFilesAreNotPresets)
+{
+    const auto folder = userFolder();
+    const auto write = [&] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
+    };
+    const auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+
+    write ("Empty.qvhkp", {});
+    write ("Binary.qvhkp", juce::MemoryBlock ("\xff\xfe\x00\xd8\x00\xdc\xc0\x80<\x00", 10));
+    static const char badUtf8[] = "<VorlakeHalvendrick a=\"\xc3\x28\xe2\x82\"/>";
+    write ("BadUtf8.qvhkp", juce::MemoryBlock (badUtf8, sizeof (badUtf8) - 1));
+    write ("Unclosed.qvhkp", text ("<VorlakeHalvendrick><Properties a=\"1"));
+    write ("Doctype.qvhkp", text ("<!DOCTYPE x [<!ENTITY a \"&a;&a;\">]><x>&a;</x>"));
+    write ("Deep.qvhkp", text (juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)));
+    write ("Other.qvhkp", text ("<VorlakeHalvendrick><Properties deviceProductID=\"someone else\"/></VorlakeHalvendrick>"));
+    {
+        juce::MemoryBlock huge (3 << 20, true);
+        write ("Huge.qvhkp", huge);
+    }
+    ASSERT_EQ (mkfifo (folder.getChildFile ("Fifo.qvhkp").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Zero.qvhkp"), true));
+    ASSERT_TRUE (folder.getChildFile ("nothing").createSymbolicLink (folder.getChildFile ("Dangling.qvhkp"), true));
+
+    const auto before = processor->createPatchXml (false)->toString();
+    auto& list = openList();
+    ASSERT_GE (list.presetFiles_.size(), 10);
+
+    for (int i = 0; i < list.presetFiles_.size(); ++i)
+    {
+        const auto file = list.presetFiles_[i];
+        SCOPED_TRACE (file.getFileName());
+        list.loadPresetAtIndex (i);
+        list.updateModifiedMarker();
+
+        auto& path = activePath (*processor);
+        if (file.existsAsFile())
+        {
+            EXPECT_EQ (path, file.getFullPathName());
+            EXPECT_EQ (list.comboBox_->getText(), file.getFileNameWithoutExtension());
+        }
+        path = "ZUZU Vozo Voruze.qvhkp";
+    }
+
+    EXPECT_EQ (processor->createPatchXml (false)->toString(), before);
+}

@@ -1,0 +1,151 @@
+#include "PanelsTestSupport.h"
+
+#include <vector>
+
+using namespace PanelsTest;
+
+namespace
+{
+// Every host notification of a parameter change, in order.
+class NotificationLog : public juce::AudioProcessorListener
+{
+public:
+    explicit NotificationLog (juce::AudioProcessor& p) : processor_ (p) { processor_.addListener (this); }
+    ~NotificationLog() override { processor_.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        changes.push_back ({ index, value });
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::vector<std::pair<int, float>> changes;
+
+private:
+    juce::AudioProcessor& processor_;
+};
+
+class TopPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetUserFolder();
+        processor = std::make_unique<Processor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void openEditor()
+    {
+        editor = std::make_unique<Editor> (*processor);
+    }
+
+    Top& top() { return *editor->topPanel_; }
+
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        pump (50);
+    }
+
+    std::unique_ptr<Processor> processor;
+    std::unique_ptr<Editor> editor;
+};
+} // namespace
+
+TEST_F (TopPanelTest, LaysOutTheBarInItsOwnSpace)
+{
+    openEditor();
+    top().setBounds (0, 0, 530, 30);
+
+    EXPECT_EQ (top().getComponentID(), "TOP");
+    EXPECT_EQ (top().logoButton_->getBounds(), juce::Rectangle<int> (0, 0, 30, 30));
+    EXPECT_EQ (top().presetMenu_->getBounds(), juce::Rectangle<int> (104, 4, 22, 22));
+    EXPECT_EQ (top().presetList_->getBounds(), juce::Rectangle<int> (130, 0, 277, 30));
+    EXPECT_EQ (top().pageSelector_->getBounds(), juce::Rectangle<int> (403, 0, 127, 30));
+    EXPECT_EQ (top().gearButton_->getBounds(), juce::Rectangle<int> (500, 0, 30, 30));
+    EXPECT_TRUE (top().gearButton_->isVisible());
+
+    // The page selector lies over the end of the list.
+    EXPECT_GT (top().getIndexOfChildComponent (top().pageSelector_.get()),
+               top().getIndexOfChildComponent (top().presetList_.get()));
+
+    auto& list = *top().presetList_;
+    EXPECT_EQ (list.comboBox_->getBounds(), juce::Rectangle<int> (0, 3, 277, 24));
+    EXPECT_EQ (list.navigationButtons_[0]->getBounds(), juce::Rectangle<int> (247, 3, 12, 24));
+    EXPECT_EQ (list.navigationButtons_[1]->getBounds(), juce::Rectangle<int> (259, 3, 12, 24));
+}
+
+TEST_F (TopPanelTest, SettingsButtonCanBeLeftHidden)
+{
+    Editor e (*processor);
+    TopPanelOptions options;
+    options.showGear = false;
+    Top bar (*processor, e, options);
+    bar.setBounds (0, 0, 530, 30);
+
+    EXPECT_EQ (bar.gearButton_->getParentComponent(), &bar);
+    EXPECT_FALSE (bar.gearButton_->isVisible());
+}
+
+TEST_F (TopPanelTest, ClickingAPageButtonAppliesThatPageOnce)
+{
+    auto& slot = currentSlot (*processor);
+    std::array<float, ProgramSlot::numValues> pageB {};
+    for (size_t i = 0; i < pageB.size(); ++i)
+        pageB[i] = slot.values[0][i].load();
+    for (size_t i : { 1u, 3u, 4u, 5u, 6u, 7u, 8u })
+        pageB[i] = 0.05f * (float) i;
+    for (size_t i = 0; i < pageB.size(); ++i)
+        slot.values[1][i].store (pageB[i]);
+
+    writePreset (*processor, userFolder().getChildFile ("Page A.qvhkp"), 0.3f);
+    writePreset (*processor, userFolder().getChildFile ("Page B.qvhkp"), 0.6f);
+    slot.presetPath[0] = "Page A.qvhkp";
+    slot.presetPath[1] = "Page B.qvhkp";
+
+    openEditor();
+    auto& buttons = top().pageSelector_->pageButtons_;
+    ASSERT_TRUE (buttons[0]->getToggleState());
+    processor->presetNameNeedsUpdate_ = false;
+
+    const auto expectPageApplied = [&] (const NotificationLog& log, int page, const char* what)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_EQ (log.changes.size(), (size_t) ProgramSlot::numValues);
+        for (size_t i = 0; i < log.changes.size(); ++i)
+        {
+            EXPECT_EQ (log.changes[i].first, (int) i);
+            EXPECT_EQ (log.changes[i].second, slot.values[(size_t) page][i].load());
+            EXPECT_NEAR (processor->getParameters()[(int) i]->getValue(), slot.values[(size_t) page][i].load(), 1.0e-5f);
+        }
+        EXPECT_EQ (slot.activePage(), page);
+        EXPECT_EQ (top().pageSelector_->copyButton_->getToggleState(), page != 0);
+        EXPECT_EQ (top().presetList_->comboBox_->getText(), page == 0 ? "Page A" : "Page B");
+    };
+
+    {
+        NotificationLog log (*processor);
+        click (*buttons[1]);
+        expectPageApplied (log, 1, "B from A");
+        for (size_t i = 0; i < pageB.size(); ++i)
+            EXPECT_EQ (log.changes[i].second, pageB[i]);
+    }
+    {
+        NotificationLog log (*processor);
+        click (*buttons[1]);
+        expectPageApplied (log, 1, "B again");
+    }
+    {
+        NotificationLog log (*processor);
+        click (*buttons[0]);
+        expectPageApplied (log, 0, "A from B");
+    }
+
+    EXPECT_FALSE (processor->presetNameNeedsUpdate_.load());
+}

@@ -1,0 +1,204 @@
+#include "../PanelsTestSupport.h"
+
+#include "ui/editor/Dialogs.h"
+
+using namespace PanelsTest;
+
+namespace
+{
+void pressKey (juce::Component& target, const juce::KeyPress& key)
+{
+    target.keyPressed (key);
+}
+
+// Menus, message boxes and the about dialog are windows of their own.
+class EditorUnderDisplayPanels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "no display";
+
+        resetUserFolder();
+        processor = std::make_unique<Processor>();
+        editor = std::make_unique<Editor> (*processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        waitUntilNoModal();
+        processor.reset();
+    }
+
+    PresetMenu& menu() { return *editor->topPanel_->presetMenu_; }
+
+    juce::AlertWindow* waitForAlert()
+    {
+        return dynamic_cast<juce::AlertWindow*> (waitForModal());
+    }
+
+    std::unique_ptr<Processor> processor;
+    std::unique_ptr<Editor> editor;
+};
+} // namespace
+
+TEST_F (EditorUnderDisplayPanels, SavePresetAsksBeforeWriting)
+{
+    enum class Answer { yes, no, returnKey, escapeKey, resize };
+
+    const auto file = userFolder().getChildFile ("ZUZU Vozo Voruze.qvhkp");
+
+    for (const auto answer : { Answer::no, Answer::escapeKey, Answer::resize, Answer::yes, Answer::returnKey })
+    {
+        SCOPED_TRACE ((int) answer);
+        file.deleteFile();
+        activePath (*processor) = "ZUZU Vozo Voruze.qvhkp";
+
+        menu().handleMenuResult (1);
+        auto* alert = waitForAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "ZUZU Vozo Voruze is already exist.");
+        EXPECT_EQ (alert->getDescription(), "ZUZU Vozo Voruze is already exist.. Are you sure you want to overwrite this preset?");
+        EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::QuestionIcon);
+        EXPECT_EQ (alert->getNumButtons(), 2);
+
+        switch (answer)
+        {
+            case Answer::yes:       alert->triggerButtonClick ("YES"); break;
+            case Answer::no:        alert->triggerButtonClick ("NO"); break;
+            case Answer::returnKey: pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey)); break;
+            case Answer::escapeKey: pressKey (*alert, juce::KeyPress (juce::KeyPress::escapeKey)); break;
+            case Answer::resize:    editor->setSize (750, 919); break;
+        }
+        waitUntilNoModal();
+
+        const bool saved = answer == Answer::yes || answer == Answer::returnKey;
+        EXPECT_EQ (file.existsAsFile(), saved);
+        EXPECT_EQ (activePath (*processor), saved ? file.getFullPathName() : "ZUZU Vozo Voruze.qvhkp");
+    }
+}
+
+TEST_F (EditorUnderDisplayPanels, SaveAnswerActsOnThePageOfTheMoment)
+{
+    auto& slot = currentSlot (*processor);
+    slot.presetPath[0] = "First.qvhkp";
+    slot.presetPath[1] = "Second.qvhkp";
+
+    menu().handleMenuResult (1);
+    auto* alert = waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "First is already exist.");
+
+    editor->topPanel_->selectPage (1);
+    alert->triggerButtonClick ("YES");
+    waitUntilNoModal();
+
+    EXPECT_FALSE (userFolder().getChildFile ("First.qvhkp").exists());
+    EXPECT_TRUE (userFolder().getChildFile ("Second.qvhkp").existsAsFile());
+}
+
+TEST_F (EditorUnderDisplayPanels, ClosingTheEditorWhileAQuestionIsOpenSavesNothing)
+{
+    menu().handleMenuResult (1);
+    ASSERT_NE (waitForAlert(), nullptr);
+
+    editor.reset();
+    waitUntilNoModal();
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (EditorUnderDisplayPanels, MissingUserManualIsReported)
+{
+    menu().userManual_ = userFolder().getChildFile ("no such manual.pdf");
+    menu().openFile_ = [] (const juce::File&) { FAIL() << "nothing to open"; };
+
+    menu().handleMenuResult (9);
+    auto* alert = waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Vorlake Halvendrick");
+    EXPECT_EQ (alert->getDescription(), "Vorlake Halvendrick. User Manual not found");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (alert->getNumButtons(), 1);
+
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+    waitUntilNoModal();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+}
+
+TEST_F (EditorUnderDisplayPanels, NewerPresetIsAppliedAndReported)
+{
+    const auto file = writePreset (*processor, userFolder().getChildFile ("From The Future.qvhkp"), 0.125f);
+    auto document = juce::parseXML (file);
+    ASSERT_NE (document, nullptr);
+    auto* properties = document->getChildByName ("Properties");
+    ASSERT_NE (properties, nullptr);
+    properties->setAttribute ("presetVersion", "1.5");
+    ASSERT_TRUE (document->writeTo (file));
+
+    auto& list = *editor->topPanel_->presetList_;
+    list.refreshPresetList();
+    list.loadPresetAtIndex (0);
+
+    auto* alert = waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "From The Future.qvhkp");
+    EXPECT_EQ (alert->getDescription(), "From The Future.qvhkp. " + Quorvi::DialogText::newerPresetVersionMessage());
+    EXPECT_TRUE (Quorvi::DialogText::newerPresetVersionMessage().startsWith (
+        "was made using a newer version of Vorlake Halvendrick\nTo use this preset correctly, please install the newest version from: \n"));
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (activePath (*processor), file.getFullPathName());
+    EXPECT_FLOAT_EQ (processor->getParameters()[3]->getValue(), 0.125f);
+
+    pressKey (*alert, juce::KeyPress (juce::KeyPress::escapeKey));
+    waitUntilNoModal();
+}
+
+TEST_F (EditorUnderDisplayPanels, MenuOpensAndClosingTheEditorDismissesIt)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    menu().showMenu();
+    auto* window = waitForModal();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getLookAndFeel().getPopupMenuFont().getHeight(), menu().menuLookAndFeel_.getPopupMenuFont().getHeight());
+
+    editor.reset();
+    waitUntilNoModal();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+}
+
+TEST_F (EditorUnderDisplayPanels, AboutDialogClosesOnClickEscapeAndEditorClose)
+{
+    enum class Close { click, escape, focus, editor };
+
+    for (const auto how : { Close::click, Close::escape, Close::focus, Close::editor })
+    {
+        SCOPED_TRACE ((int) how);
+        if (editor == nullptr)
+            editor = std::make_unique<Editor> (*processor);
+
+        editor->topPanel_->logoButton_->triggerClick();
+        auto* window = dynamic_cast<Quorvi::Vorlake::About::DialogWindow*> (waitForModal());
+        ASSERT_NE (window, nullptr);
+        auto* content = dynamic_cast<Quorvi::Vorlake::About::Content<Editor>*> (window->getContentComponent());
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->getWidth(), 460);
+        EXPECT_EQ (content->getHeight(), 350);
+
+        juce::Component::SafePointer<juce::Component> watch (window);
+        switch (how)
+        {
+            case Close::click:
+                content->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                      content, content, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
+                break;
+            case Close::escape: pressKey (*window, juce::KeyPress (juce::KeyPress::escapeKey)); break;
+            case Close::focus:  window->focusLost (juce::Component::focusChangedDirectly); break;
+            case Close::editor: editor.reset(); break;
+        }
+        waitUntilNoModal();
+        EXPECT_EQ (watch.getComponent(), nullptr);
+    }
+}
