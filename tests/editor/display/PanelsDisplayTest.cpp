@@ -22,7 +22,7 @@ protected:
 
         resetUserFolder();
         processor = std::make_unique<Processor>();
-        editor = std::make_unique<Editor> (*processor);
+        editor = openEditor (*processor);
     }
 
     void TearDown() override
@@ -40,7 +40,7 @@ protected:
     }
 
     std::unique_ptr<Processor> processor;
-    std::unique_ptr<Editor> editor;
+    EditorPtr editor;
 };
 } // namespace
 
@@ -177,7 +177,7 @@ TEST_F (EditorUnderDisplayPanels, AboutDialogClosesOnClickEscapeAndEditorClose)
     {
         SCOPED_TRACE ((int) how);
         if (editor == nullptr)
-            editor = std::make_unique<Editor> (*processor);
+            editor = openEditor (*processor);
 
         editor->topPanel_->logoButton_->triggerClick();
         auto* window = dynamic_cast<Quorvi::Vorlake::About::DialogWindow*> (waitForModal());
