@@ -1,8 +1,9 @@
 // The processor's audio path under RealtimeSanitizer: every block runs in a
 // realtime context, so any allocation, lock or blocking call on the audio
-// thread aborts the test with a report. The effect's two deliberate exceptions
-// (the timer start after a fade to bypass, the buffer growth for an over-long
-// block) are marked as non-realtime sections.
+// thread aborts the test with a report. The effect's deliberate exceptions
+// (the timer start after a fade to bypass or for an oversampling change made
+// on the audio thread, the buffer growth for an over-long block) are marked as
+// non-realtime sections.
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
