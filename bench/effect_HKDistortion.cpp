@@ -59,11 +59,12 @@ void BM_EffectStereo (benchmark::State& state)
     state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
 }
 
-// One settling pass at 8x (the cost of a model change): the time to select a
-// model that is not playing, which prepares and settles it on this thread.
-void BM_SettlingPass8x (benchmark::State& state)
+// A model change made from the audio thread (host automation arrives there):
+// the thread that selects a model that is not playing prepares and settles it
+// itself, so this is how long the change occupies the audio thread, per factor.
+void BM_ModelChange (benchmark::State& state)
 {
-    auto effect = makeEffect (3, 0);
+    auto effect = makeEffect ((int) state.range (0), 0);
     int model = 0;
     for (auto _ : state)
     {
@@ -72,12 +73,27 @@ void BM_SettlingPass8x (benchmark::State& state)
         effect->parameterChanged (2);
     }
 }
+
+// A knob change from the audio thread: the stage's coefficients are worked out
+// at once (the ramp then runs in the blocks).
+void BM_GainChange (benchmark::State& state)
+{
+    auto effect = makeEffect ((int) state.range (0), 1);
+    int step = 0;
+    for (auto _ : state)
+    {
+        step = (step + 1) % 100;
+        effect->setParameter (3, 0.01f * (float) step);
+        effect->parameterChanged (3);
+    }
+}
 } // namespace
 
 BENCHMARK (BM_EffectStereo)
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2 } })
     ->ArgNames ({ "factor", "model" })
     ->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_SettlingPass8x)->Unit (benchmark::kMillisecond)->MinTime (1.0)->UseRealTime();
+BENCHMARK (BM_ModelChange)->DenseRange (0, 3)->ArgName ("factor")->Unit (benchmark::kMillisecond)->MinTime (1.0)->UseRealTime();
+BENCHMARK (BM_GainChange)->DenseRange (0, 3)->ArgName ("factor")->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "dsp/NonRealtimeSection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -15,6 +16,13 @@ constexpr int numEffectParameters = 10;
 
 // Beyond any real rate; keeps the float-to-int conversions defined.
 constexpr double maximumLength = 1.0e8;
+
+// Without the framework's own test, which takes a lock.
+bool isMessageThread() noexcept
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+}
 
 bool isParameterIndex (int index) noexcept
 {
@@ -145,6 +153,55 @@ HKDistortion::ScopedClaim::~ScopedClaim()
 }
 
 //==============================================================================
+bool HKDistortion::tryAcquireControl() noexcept
+{
+    return ! controlHeld_.exchange (true, std::memory_order_seq_cst);
+}
+
+void HKDistortion::acquireControl() noexcept
+{
+    for (int attempt = 0; ! tryAcquireControl(); ++attempt)
+    {
+        // A settling pass holds the flag for milliseconds.
+        if (attempt < 64)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+}
+
+// Applies what other threads recorded while the flag was held, then lets go.
+// A change recorded just as the flag is let go is seen either here (the
+// sequentially consistent load after the store) or by its recorder's attempt
+// to take the flag.
+void HKDistortion::releaseControl()
+{
+    do
+    {
+        applyPendingChanges();
+        controlHeld_.store (false, std::memory_order_seq_cst);
+    } while (pendingChanges_.load (std::memory_order_seq_cst) != 0 && tryAcquireControl());
+}
+
+void HKDistortion::applyPendingChanges()
+{
+    const unsigned changes = pendingChanges_.exchange (0, std::memory_order_acquire);
+    for (int index = 0; index < numEffectParameters; ++index)
+        if ((changes & (1u << index)) != 0)
+            applyChange (index);
+}
+
+void HKDistortion::applyPendingStageUpdates()
+{
+    constexpr unsigned stageChanges = (1u << gainIndex) | (1u << lowIndex) | (1u << midIndex)
+                                    | (1u << highIndex) | (1u << levelIndex);
+    const unsigned changes = pendingChanges_.fetch_and (~stageChanges, std::memory_order_acquire) & stageChanges;
+    for (int index = gainIndex; index <= levelIndex; ++index)
+        if ((changes & (1u << index)) != 0)
+            applyChange (index);
+}
+
+//==============================================================================
 HKDistortion::HKDistortion()
 {
     parameters = new float[numEffectParameters];
@@ -171,8 +228,9 @@ HKDistortion::HKDistortion()
 HKDistortion::~HKDistortion()
 {
     stopTimer();
-    // Waits for a timer callback or parameter operation still running.
-    const std::lock_guard<std::mutex> lock (controlMutex_);
+    // Waits for a timer callback or parameter operation still running; never
+    // lets go, so that nothing recorded now is applied to a dying object.
+    acquireControl();
     delete[] parameters;
     parameters = nullptr;
 }
@@ -183,7 +241,7 @@ void HKDistortion::setSampleRate (float rate)
     if (! (rate > 0.0f) || ! std::isfinite (rate))
         return;
 
-    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const ControlScope control (*this);
     const ScopedClaim claim (*this, allMembers);
     sampleRate = rate;
     inputVolume_.setSampleRate (rate);
@@ -195,7 +253,7 @@ void HKDistortion::setSampleRate (float rate)
 
 void HKDistortion::clear()
 {
-    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const ControlScope control (*this);
     const ScopedClaim claim (*this, allMembers);
     inputVolume_.clear();
     mdm_.clear();
@@ -206,7 +264,9 @@ void HKDistortion::clear()
 
 void HKDistortion::initialise()
 {
-    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const ControlScope control (*this);
+    // Whoever initialises applies all parameters next.
+    pendingChanges_.store (0, std::memory_order_relaxed);
     targetModel_.store (-1, std::memory_order_relaxed);
     appliedOversampling_.store (-1, std::memory_order_relaxed);
 
@@ -230,7 +290,7 @@ void HKDistortion::suspend()
 
 void HKDistortion::update()
 {
-    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const ControlScope control (*this);
     startBypassFade();
     startModelCrossfade();
     {
@@ -252,7 +312,7 @@ void HKDistortion::setParameter (int index, float value)
 
     switch (index)
     {
-        case onBypassIndex:     setOnRequested (v > 0.5f); break;
+        case onBypassIndex:     setOnRequested (isOnValue (v)); break;
         case inputVolumeIndex:  inputVolume_.setTargetGain (v + v); break;
         case modelIndex:        setRequestedModel (roundHalfEven (2.0f * v)); break;
         case gainIndex:         mdm_.setGain (v); mgm_.setGain (v); msm_.setGain (v); break;
@@ -271,7 +331,23 @@ void HKDistortion::parameterChanged (int index)
     if (! isParameterIndex (index))
         return;
 
-    const std::lock_guard<std::mutex> lock (controlMutex_);
+    // The message thread waits for a settling pass or restart to end, as the
+    // other threads that prepare do, and applies its own change. Any other
+    // thread leaves its change to the holder of the control flag.
+    const bool mayWait = isMessageThread();
+    if (mayWait)
+        acquireControl();
+
+    pendingChanges_.fetch_or (1u << index, std::memory_order_seq_cst);
+
+    if (! mayWait && ! tryAcquireControl())
+        return;
+
+    releaseControl();
+}
+
+void HKDistortion::applyChange (int index)
+{
     const int target = targetModel_.load (std::memory_order_relaxed);
 
     switch (index)
@@ -355,7 +431,9 @@ void HKDistortion::allocateBuffers (int numSamples, bool reallocate)
 //==============================================================================
 void HKDistortion::applyAllParameters()
 {
-    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const ControlScope control (*this);
+    // Superseded: every stored value is applied below.
+    pendingChanges_.store (0, std::memory_order_relaxed);
 
     for (int i = 0; i < numEffectParameters; ++i)
     {
@@ -423,7 +501,12 @@ void HKDistortion::startOversamplingChange()
 
     silenceReached_.store (false, std::memory_order_relaxed);
     restartOwed_.store (true, std::memory_order_relaxed);
-    startTimerHz (10);
+    {
+        // From the audio thread when a host automates the factor: the
+        // framework's timer lock, as at the end of a fade to bypass.
+        [[maybe_unused]] NonRealtimeSection section;
+        startTimerHz (10);
+    }
 
     TransitionRequest request;
     request.hasLength = true;
@@ -448,7 +531,7 @@ void HKDistortion::startOversamplingChange()
 
 void HKDistortion::timerCallback()
 {
-    const std::lock_guard<std::mutex> lock (controlMutex_);
+    const ControlScope control (*this);
     const int target = targetModel_.load (std::memory_order_relaxed);
 
     if (silenceReached_.load (std::memory_order_acquire))
@@ -500,6 +583,9 @@ void HKDistortion::restartModel (int model)
 
         settleModel (model);
     }
+
+    // Knob changes recorded while the model was prepared are heard from the fade-in on.
+    applyPendingStageUpdates();
 
     const bool on = onRequested_.load (std::memory_order_relaxed);
     onCurrent_.store (on, std::memory_order_relaxed);
@@ -590,6 +676,7 @@ void HKDistortion::startModelCrossfade()
         settleModel (requested);
     }
 
+    applyPendingStageUpdates();
     postTransition (request);
     switching_.store (false, std::memory_order_release);
 }

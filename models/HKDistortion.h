@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 // The whole distortion effect: input volume, one of three model chains (with a
 // crossfade when the model changes), dry/wet against a delay-aligned dry copy,
@@ -23,10 +22,12 @@
 // message thread. Everything they share is atomic. Operations that start a
 // transition do not write the audio thread's fade state directly: they post a
 // request that the next block takes over as a whole, so that no fade step of a
-// running block can overwrite it. Threads that prepare or settle a model take
-// controlMutex_ among themselves and claim the model (membersBusy_) against the
-// audio thread, which never waits: a block that would need a claimed model
-// passes unprocessed.
+// running block can overwrite it. Threads that prepare or settle a model hold
+// the control flag among themselves and claim the model (membersBusy_) against
+// the audio thread, which never waits: a block that would need a claimed model
+// passes unprocessed. A parameter change made off the message thread (host
+// automation arrives on the audio thread) never waits for the control flag
+// either: it is recorded and applied by whoever holds the flag next.
 class HKDistortion final : public ModuleModel,
                            private juce::Timer
 {
@@ -59,6 +60,10 @@ public:
 
     HKDistortion();
     ~HKDistortion() override;
+
+    // How a normalised on/off value is heard: on only above one half. Anything
+    // that stores or reports the switch follows this rule.
+    static constexpr bool isOnValue (float value) noexcept { return value > 0.5f; }
 
     HKDistortion (const HKDistortion&) = delete;
     HKDistortion& operator= (const HKDistortion&) = delete;
@@ -108,6 +113,27 @@ private:
     void updateGainStage (int model);
     void updateToneStack (int model);
     void updateLevelStage (int model);
+    void applyChange (int index);
+
+    // The control flag (see the class comment).
+    bool tryAcquireControl() noexcept;
+    void acquireControl() noexcept;
+    void releaseControl();
+    void applyPendingChanges();
+    void applyPendingStageUpdates();
+
+    class ControlScope
+    {
+    public:
+        explicit ControlScope (HKDistortion& owner) : owner_ (owner) { owner_.acquireControl(); }
+        ~ControlScope() { owner_.releaseControl(); }
+
+        ControlScope (const ControlScope&) = delete;
+        ControlScope& operator= (const ControlScope&) = delete;
+
+    private:
+        HKDistortion& owner_;
+    };
 
     // Block processing (audio thread).
     template <int NumChannels>
@@ -214,7 +240,9 @@ private:
     std::atomic<std::uint64_t> pendingTransitions_ { 0 };
     std::atomic<unsigned> membersInUse_ { 0 };
     std::atomic<unsigned> membersBusy_ { 0 };
-    std::mutex controlMutex_;
+    std::atomic<bool> controlHeld_ { false };
+    // One bit per parameter index whose change is still to be applied.
+    std::atomic<unsigned> pendingChanges_ { 0 };
 
     DiodeTable diodeTableA_, diodeTableB_;
 };

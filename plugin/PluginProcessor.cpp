@@ -19,7 +19,7 @@ std::unique_ptr<ParameterInfo> describe (const juce::AudioParameterBool& paramet
     info->name = parameter.getName (1024);
     info->numSteps = 0;
     info->isDiscrete = false;
-    info->value = static_cast<const juce::AudioProcessorParameter&> (parameter).getValue() >= 0.5f ? 1.0f : 0.0f;
+    info->value = HKDistortion::isOnValue (static_cast<const juce::AudioProcessorParameter&> (parameter).getValue()) ? 1.0f : 0.0f;
     return info;
 }
 
@@ -231,8 +231,15 @@ void VorlakeHalvendrickAudioProcessor::handleParameterChange (int index, float v
     if (! juce::isPositiveAndBelow (index, parameterInfos_.size()))
         return;
 
+    // An on/off value is kept as 0 or 1, decided as the effect hears it: the
+    // host may send anything in between, and the saved state must reload as
+    // what was playing.
+    float stored = toNormalised (value);
+    if (parameterInfos_[index]->numSteps == 0)
+        stored = HKDistortion::isOnValue (stored) ? 1.0f : 0.0f;
+
     auto& slot = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
-    slot.values[(size_t) slot.activePage()][(size_t) index].store (toNormalised (value), std::memory_order_relaxed);
+    slot.values[(size_t) slot.activePage()][(size_t) index].store (stored, std::memory_order_relaxed);
     controlsNeedUpdate_.store (true, std::memory_order_relaxed);
 
     if (index >= numDspParameters)

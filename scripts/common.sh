@@ -1,6 +1,6 @@
 # Shared by the build and test scripts.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+jobs=${jobs:-$(nproc)}
 
 cmake_common=(-G Ninja)
 # The sanitizer trees and the fuzzers use clang 14: JUCE 7.0.5 does not compile

@@ -192,6 +192,12 @@ struct RateCase
     float oversampledRate;
 };
 
+// Printed in test names and failures instead of a byte dump.
+static void PrintTo (const RateCase& c, std::ostream* os)
+{
+    *os << c.baseRate << " Hz, index " << c.request << " -> " << c.capped;
+}
+
 class OversamplerRates : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P (OversamplerRates, CapsTheRequestByTheBaseRate)
@@ -298,6 +304,11 @@ struct AccuracyCase
     float baseRate;
     double frequency; // 0 for DC
 };
+
+static void PrintTo (const AccuracyCase& c, std::ostream* os)
+{
+    *os << c.baseRate << " Hz, " << c.frequency << " Hz";
+}
 
 class EightTimesAccuracy : public ::testing::TestWithParam<AccuracyCase> {};
 
@@ -453,6 +464,11 @@ struct ImpulseCase
     int peakPosition;
     double peakValue;
 };
+
+static void PrintTo (const ImpulseCase& c, std::ostream* os)
+{
+    *os << (1 << c.index) << "x";
+}
 
 class AlignmentImpulse : public ::testing::TestWithParam<ImpulseCase> {};
 

@@ -1,5 +1,6 @@
 #include "HostCommands.h"
 
+#include "Automation.h"
 #include "HostedPlugin.h"
 #include "SelfCheck.h"
 
@@ -95,6 +96,26 @@ bool applyAndSettle (HostedPlugin& plugin, const juce::StringArray& params, int 
     plugin.process (silence, 2);
     return true;
 }
+
+// The same signal twice on an audio thread of its own, first without, then
+// with automation in every process call (the gain at every block, the switch
+// and the factor now and then); the longest single call matters to a host.
+int timeWithAutomation (HostedPlugin& plugin, const juce::AudioBuffer<float>& signal, double rate, int block)
+{
+    for (bool automate : { false, true })
+    {
+        juce::AudioBuffer<float> audio;
+        audio.makeCopyOf (signal);
+        const auto timing = Automation::play (plugin, audio, block, Automation::scriptedPlan (plugin, rate, block, 0, automate));
+        const double frames = audio.getNumSamples();
+        std::cout << plugin.description().name << (automate ? ", automated: " : ", not automated: ")
+                  << juce::String (timing.totalSeconds * 1.0e9 / frames, 1) << " ns per frame, longest process call "
+                  << juce::String (timing.longestCallSeconds * 1.0e6, 1) << " us (" << audio.getNumChannels() << " ch, "
+                  << (int) rate << " Hz, block " << block << ")" << std::endl;
+        pumpMessages (300);
+    }
+    return 0;
+}
 } // namespace
 
 namespace HostCommands
@@ -105,6 +126,7 @@ juce::String usage()
            "  vh_host check <bundle.vst3>\n"
            "  vh_host render <bundle.vst3> <in.wav> <out.wav> [--rate R] [--block N] [--param name=value ...]\n"
            "  vh_host time <bundle.vst3> [--seconds S] [--rate R] [--block N] [--channels C] [--param name=value ...]\n"
+           "               [--automate 1]   (also times the run with automation in every process call)\n"
            "Parameter values are normalised (0..1) and parameters are matched by name.\n";
 }
 
@@ -181,7 +203,7 @@ int render (const juce::StringArray& args)
 
 int time (const juce::StringArray& args)
 {
-    Arguments a (args, { "seconds", "rate", "block", "channels" });
+    Arguments a (args, { "seconds", "rate", "block", "channels", "automate" });
 
     if (a.error.isNotEmpty())
         return fail (a.error);
@@ -209,6 +231,9 @@ int time (const juce::StringArray& args)
 
     juce::AudioBuffer<float> audio ((int) channels, (int) (seconds * rate));
     fillTestSignal (audio, rate);
+
+    if (a.options.containsKey ("automate"))
+        return timeWithAutomation (*plugin, audio, rate, (int) block);
 
     const auto start = juce::Time::getHighResolutionTicks();
     plugin->process (audio);

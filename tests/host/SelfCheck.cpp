@@ -1,5 +1,7 @@
 #include "SelfCheck.h"
 
+#include "Automation.h"
+
 #include <array>
 #include <cmath>
 #include <iostream>
@@ -574,6 +576,161 @@ void SelfCheck::checkEditor (HostedPlugin& plugin, const juce::String& when)
     checkStillWorks (plugin, "editor closed " + when);
 }
 
+// Host automation inside the process call, on the audio thread, at every
+// block, while the effect is switched off and on and the factor changes, and
+// the plug-in's timer runs its settling passes and restarts on the message
+// thread. The same automation set between blocks on the message thread is
+// the reference: once a transition has played out, both must sound the same,
+// so no change was lost or applied to the wrong thing.
+void SelfCheck::checkAutomationOnTheAudioThread()
+{
+    constexpr double rate = 48000.0;
+    constexpr int paceMs = 2;
+    const int perSegment = Automation::blocksPerSegment (rate, blockSize);
+    const int numSegments = (int) std::lround (Automation::scriptSeconds / Automation::segmentSeconds);
+
+    juce::AudioBuffer<float> outputs[2];
+    std::vector<float> before;
+
+    for (int run = 0; run < 2; ++run)
+    {
+        auto plugin = open (rate);
+        if (plugin == nullptr)
+            return;
+
+        setParameter (*plugin, "type", 0.5f);
+        settle (*plugin, 0.2);
+
+        if (run == 0)
+            for (auto* p : plugin->instance().getParameters())
+                before.push_back (p->getValue());
+
+        auto& output = outputs[run];
+        output.setSize (2, numSegments * perSegment * blockSize);
+        fillTestSignal (output, rate);
+        Automation::play (*plugin, output, blockSize, Automation::scriptedPlan (*plugin, rate, blockSize, paceMs, true),
+                          run == 0 ? Automation::Delivery::inProcessCall
+                                   : Automation::Delivery::betweenBlocksOnMessageThread);
+        pumpMessages (300);
+
+        if (run == 0)
+        {
+            // The automated parameters hold their last values, the others what they held before.
+            const auto& p = plugin->instance().getParameters();
+            juce::StringArray changed;
+            for (int k = 0; k < p.size() && k < (int) before.size(); ++k)
+            {
+                const auto name = p[k]->getName (64);
+                const float expected = name == "gain"           ? Automation::heldGain (numSegments - 1)
+                                     : name == "oversampling" ? 2.0f / 3.0f
+                                                              : before[(size_t) k];
+                if (std::abs (p[k]->getValue() - expected) > 1.0e-5f)
+                    changed.add (name + " " + juce::String (p[k]->getValue(), 6));
+            }
+            expect (changed.isEmpty(), "automation in the process call changes only what it automates",
+                    changed.joinIntoString (", "));
+        }
+    }
+
+    const auto report = inspect (outputs[0], 0, outputs[0].getNumSamples());
+    expect (report.clean(), "automation in the process call: clean output", report.describe());
+
+    // The last eighth of each segment, when the gain has held its new value
+    // for a while; not within 1.2 s after a change that leaves work to the
+    // timer while the effect may be heard (a factor change, switching off),
+    // since the timer's tick falls on a different block in each run.
+    double worst = -400.0;
+    juce::String worstAt;
+    int compared = 0;
+    for (int segment = 0; segment < numSegments; ++segment)
+    {
+        const double end = (segment + 1) * Automation::segmentSeconds;
+        bool restartNearby = false;
+        for (const auto& e : Automation::scriptedEvents())
+            if (e.pauseMs == 0 && (juce::String (e.parameter) == "oversampling" || e.value == 0.0f)
+                && e.seconds < end && e.seconds > end - 1.2)
+                restartNearby = true;
+        if (restartNearby)
+            continue;
+
+        const int length = perSegment * blockSize / 8;
+        const int start = (segment + 1) * perSegment * blockSize - length;
+        double error = 0.0, energy = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = start; i < start + length; ++i)
+            {
+                const double a = outputs[0].getSample (ch, i), b = outputs[1].getSample (ch, i);
+                error += (a - b) * (a - b);
+                energy += b * b;
+            }
+        const double db = error == 0.0 ? -400.0 : 10.0 * std::log10 (error / juce::jmax (1.0e-30, energy));
+        if (db > worst)
+        {
+            worst = db;
+            worstAt = juce::String (end - Automation::segmentSeconds / 8.0, 3) + " s";
+        }
+        ++compared;
+    }
+
+    std::cout << "     automation in the process call against the message thread: worst difference "
+              << juce::String (worst, 1) << " dB at " << worstAt << " over " << compared << " windows" << std::endl;
+    expect (compared >= 6 && worst < -80.0, "every automated change is heard as when set on the message thread",
+            juce::String (worst, 1) + " dB at " + worstAt);
+}
+
+// The switch at values a host may send between off and on: what the effect
+// does before a save is what it does after the restore. On only above one half.
+void SelfCheck::checkOnOffStateRoundTrip()
+{
+    constexpr double rate = 48000.0;
+
+    const auto passesInput = [] (HostedPlugin& plugin)
+    {
+        juce::AudioBuffer<float> input (2, blockSize * 8), output;
+        fillTestSignal (input, rate);
+        output.makeCopyOf (input);
+        plugin.process (output, 2);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = blockSize * 4; i < input.getNumSamples(); ++i)
+                if (output.getSample (ch, i) != input.getSample (ch, i))
+                    return false;
+        return true;
+    };
+
+    if (auto plugin = open (rate))
+    {
+        auto* onBypass = plugin->findParameter ("onBypass");
+        if (onBypass != nullptr)
+            std::cout << "     the host shows onBypass at 0.5 as \"" << onBypass->getText (0.5f, 64) << "\"" << std::endl;
+    }
+
+    for (float value : { 0.0f, 0.179f, 0.5f, 0.5000001f, 0.9f, 1.0f })
+    {
+        const auto label = "switch at " + juce::String (value, 7);
+        auto source = open (rate);
+        if (source == nullptr)
+            return;
+
+        setParameter (*source, "onBypass", value);
+        settle (*source, 0.3);
+        const bool wasOff = passesInput (*source);
+        juce::MemoryBlock state;
+        source->instance().getStateInformation (state);
+
+        auto restored = open (rate);
+        if (restored == nullptr)
+            return;
+
+        restored->instance().setStateInformation (state.getData(), (int) state.getSize());
+        settle (*restored, 0.3);
+        const bool isOff = passesInput (*restored);
+
+        expect (wasOff == (value <= 0.5f), label + ": the effect is " + (value <= 0.5f ? "off" : "on"));
+        expect (isOff == wasOff, label + ": a restored state does what the saved one did",
+                juce::String ("saved ") + (wasOff ? "off" : "on") + ", restored " + (isOff ? "off" : "on"));
+    }
+}
+
 int SelfCheck::run()
 {
     std::cout << "Checking " << bundle.getFullPathName() << std::endl;
@@ -592,6 +749,8 @@ int SelfCheck::run()
         checkEditor (*plugin, "on a fresh instance");
 
     checkHostileStates();
+    checkAutomationOnTheAudioThread();
+    checkOnOffStateRoundTrip();
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 && passed > 0 ? 0 : 1;

@@ -29,6 +29,8 @@ private:
     void checkStateRoundTrip();
     void checkProgramChange();
     void checkHostileStates();
+    void checkAutomationOnTheAudioThread();
+    void checkOnOffStateRoundTrip();
     void checkEditor (HostedPlugin&, const juce::String& when);
 
     void checkStillWorks (HostedPlugin&, const juce::String& what);

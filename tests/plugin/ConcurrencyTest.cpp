@@ -23,14 +23,18 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
     std::atomic<int> changes { 0 };
 
     // The host's audio thread holds the callback lock around each block, as
-    // the framework's plug-in clients do.
+    // the framework's plug-in clients do, and delivers automation of its own
+    // before each block, as the VST3 wrapper does inside its process call.
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
+        juce::Random random (7);
         int offset = 0;
         while (! stop.load())
         {
+            processor.getParameters()[random.nextInt (numParameters)]->setValueNotifyingHost (random.nextFloat());
+
             for (int i = 0; i < 128; ++i, ++offset)
             {
                 const auto sample = 0.4f * (float) std::sin (0.05 * offset);

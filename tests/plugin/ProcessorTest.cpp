@@ -410,3 +410,51 @@ TEST (ProcessorLifecycle, FixedAnswersToTheHost)
     std::unique_ptr<juce::AudioProcessor> created { createPluginFilter() };
     EXPECT_NE (dynamic_cast<VorlakeHalvendrickAudioProcessor*> (created.get()), nullptr);
 }
+
+// Whatever in-between value a host sends for the switch, the effect, the
+// stored page value and the saved document agree on one answer, and a saved
+// state reopens as what was playing: on only above one half.
+TEST (ProcessorOnOff, InBetweenValuesAreStoredAsTheEffectHearsThem)
+{
+    struct Case { float sent; bool on; };
+    const Case cases[] = { { 0.0f, false }, { 0.179f, false }, { 0.5f, false }, { 0.5000001f, true },
+                           { 0.9f, true }, { 1.0f, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sent, 7).toStdString());
+        VorlakeHalvendrickAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        processor.onBypass_->setValueNotifyingHost (1.0f - c.sent);
+        processor.onBypass_->setValueNotifyingHost (c.sent);
+
+        EXPECT_EQ (processor.getProgramValue (0), c.on ? 1.0f : 0.0f);
+        EXPECT_EQ (HKDistortion::isOnValue (valueOf (processor.onBypass_)), c.on);
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        auto document = VorlakeHalvendrickAudioProcessor::readStateXml (state.getData(), (int) state.getSize());
+        ASSERT_NE (document, nullptr);
+        auto* value = document->getChildByName ("Properties")->getFirstChildElement()->getFirstChildElement()
+                          ->getFirstChildElement();
+        ASSERT_NE (value, nullptr);
+        EXPECT_EQ (value->getAllSubText(), c.on ? "true" : "false");
+
+        // Reopened, it plays (or passes the input) as before.
+        VorlakeHalvendrickAudioProcessor reopened;
+        reopened.prepareToPlay (48000.0, 256);
+        reopened.setStateInformation (state.getData(), (int) state.getSize());
+        juce::AudioBuffer<float> buffer (2, 256), input;
+        for (int block = 0; block < 4; ++block)
+        {
+            fillSine (buffer, 0, block * 256);
+            fillSine (buffer, 1, block * 256);
+            input.makeCopyOf (buffer);
+            process (reopened, buffer);
+        }
+        bool passedInput = true;
+        for (int i = 0; i < 256; ++i)
+            passedInput = passedInput && buffer.getSample (0, i) == input.getSample (0, i);
+        EXPECT_EQ (passedInput, ! c.on);
+    }
+}

@@ -1,14 +1,18 @@
 // The processor's audio path under RealtimeSanitizer: every block runs in a
 // realtime context, so any allocation, lock or blocking call on the audio
-// thread aborts the test with a report. The effect's two deliberate exceptions
-// (the timer start after a fade to bypass, the buffer growth for an over-long
-// block) are marked as non-realtime sections.
+// thread aborts the test with a report. The effect's deliberate exceptions
+// (the timer start after a fade to bypass or for an oversampling change made
+// on the audio thread, the buffer growth for an over-long block) are marked as
+// non-realtime sections.
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 // The sanitizer runtime linked into this test.
 extern "C" void __rtsan_realtime_enter();
@@ -133,6 +137,75 @@ TEST_P (RealtimeProcessing, EveryStateAndTransitionStaysRealtimeSafe)
     // The host breaks its promise about the block size.
     run (0.05, 4 * blockSize);
     run (0.1);
+}
+
+// Host automation as JUCE's VST3 wrapper delivers it: inside the process call,
+// on the audio thread, before the block. The wrapper sets the parameter and
+// calls its listeners (through JUCE's own listener lock, left out here: it is
+// JUCE's, not the plug-in's); every kind of change arrives at every block,
+// while this thread, the message thread, runs the effect's timer: the
+// settling passes after fades to bypass and the oversampling restarts.
+TEST_P (RealtimeProcessing, HostAutomationOnTheAudioThreadStaysRealtimeSafe)
+{
+    constexpr int automationBlock = 64;
+    constexpr int numBlocks = 2400;
+    auto& parameters = processor.getParameters();
+    std::atomic<bool> finished { false };
+    std::atomic<int> nonFinite { 0 };
+
+    const auto automate = [&] (int index, float value)
+    {
+        auto* parameter = parameters[index];
+        if (parameter->getValue() == value)
+            return;
+        parameter->setValue (value);
+        processor.parameterValueChanged (index, value);
+    };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), automationBlock);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                for (int i = 0; i < automationBlock; ++i)
+                    block.setSample (ch, i, 0.6f * (float) std::sin (0.01 * (b * automationBlock + i)));
+
+            __rtsan_realtime_enter();
+
+            // The knobs, the input volume and dry/wet move at every block; the
+            // switch, the model and the factor every few blocks, in steps
+            // chosen so that the three keep meeting in new combinations.
+            const float sweep = 0.5f + 0.45f * (float) std::sin (0.05 * b);
+            for (int index : { 1, 3, 4, 5, 6, 7, 8 })
+                automate (index, juce::jlimit (0.0f, 1.0f, sweep + 0.01f * (float) index));
+            if (b % 37 == 0)
+                automate (0, (b / 37) % 3 == 0 ? 0.0f : ((b / 37) % 3 == 1 ? 0.179f : 1.0f));
+            if (b % 97 == 0)
+                automate (9, (float) ((b / 97) % 4) / 3.0f);
+            if (b % 211 == 0)
+                automate (2, (float) ((b / 211) % 3) / 2.0f);
+
+            processor.processBlock (block, midi);
+            __rtsan_realtime_exit();
+
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                for (int i = 0; i < automationBlock; ++i)
+                    if (! std::isfinite (block.getSample (ch, i)))
+                        ++nonFinite;
+
+            // About the pace of a real stream, so that the timer keeps ticking in between.
+            std::this_thread::sleep_for (std::chrono::microseconds (1000));
+        }
+
+        finished = true;
+    });
+
+    while (! finished)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    audio.join();
+    EXPECT_EQ (nonFinite.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, RealtimeProcessing, ::testing::Values (1, 2),

@@ -9,10 +9,11 @@
 
 using namespace effecttest;
 
-// An audio thread processes blocks of 1 to 4096 samples while a parameter
-// thread sets random values on all ten parameters (model and oversampling
-// included) and notifies the effect, and this thread, the message thread,
-// runs the effect's timer and reads the meter. Meant to run under
+// An audio thread processes blocks of 1 to 4096 samples, with host automation
+// of its own before most blocks, while a parameter thread sets random values
+// on all ten parameters (model and oversampling included) and notifies the
+// effect, and this thread, the message thread, runs the effect's timer and
+// reads the meter. Meant to run under
 // ThreadSanitizer as well; every output sample must be sane throughout.
 TEST (ConcurrencyStress, ProcessingParametersAndTimerTogether)
 {
@@ -32,6 +33,8 @@ TEST (ConcurrencyStress, ProcessingParametersAndTimerTogether)
         while (! stop.load (std::memory_order_relaxed))
         {
             const int n = blockSize (random);
+            if ((random() & 3u) != 0)
+                change (*effect, (int) (random() % 10u), (float) (random() % 1001u) / 1000.0f);
             std::copy_n (source.left.begin(), n, buffer.left.begin());
             std::copy_n (source.right.begin(), n, buffer.right.begin());
 

@@ -99,6 +99,12 @@ struct OnOffCase
     bool switchOn;
 };
 
+// Printed in test names and failures instead of a byte dump.
+static void PrintTo (const OnOffCase& c, std::ostream* os)
+{
+    *os << (c.switchOn ? "on" : "off") << " at " << c.sampleRate << " Hz, " << c.length << " samples";
+}
+
 class HKDistortionOnOffFade : public ::testing::TestWithParam<OnOffCase>
 {
 };
@@ -307,6 +313,11 @@ struct CrossfadeCase
     float sampleRate;
     int length;
 };
+
+static void PrintTo (const CrossfadeCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz, " << c.length << " samples";
+}
 
 class HKDistortionCrossfade : public ::testing::TestWithParam<CrossfadeCase>
 {

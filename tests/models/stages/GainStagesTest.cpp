@@ -50,6 +50,12 @@ struct GainCase
     double n[5];
 };
 
+// Printed in test names and failures instead of a byte dump.
+void PrintTo (const GainCase& c, std::ostream* os)
+{
+    *os << modelName (c.model) << " gain " << c.g;
+}
+
 const GainCase gainCases[] = {
     { Model::mdm, 0.0f, { -1, -0.0115544, -6.172452e-6, -8.14572e-10, 0 }, { 0, 0.068, 2.244e-5, 0, 0 } },
     { Model::mdm, 1.0f, { -1, -0.0015664, -6.471048e-7, -8.1593424e-11, -8.88624e-16 }, { 0, 0.068, 7.03256e-4, 2.6928e-10, 0 } },
@@ -101,6 +107,11 @@ struct Factorisation
     Model model;
     long double tau, c, r2, q1, q2, n1, a, k;
 };
+
+void PrintTo (const Factorisation& c, std::ostream* os)
+{
+    *os << modelName (c.model);
+}
 
 const Factorisation factorisations[] = {
     { Model::mdm, 1.2e-10L, 1e-7L, 10000.0L, 5.544e-4L, 7.4052e-8L, 0.068L, 3.3e-4L, 6.8e-9L },

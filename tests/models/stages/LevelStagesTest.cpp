@@ -19,6 +19,12 @@ struct TaperCase
     float expected;
 };
 
+// Printed in test names and failures instead of a byte dump.
+void PrintTo (const TaperCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const TaperCase taperCases[] = {
     { "MGMLevel_0", &MGMLevelStage::taper, 0.0f, 0.0f },
     { "MGMLevel_half", &MGMLevelStage::taper, 0.5f, 0.75f },
@@ -56,6 +62,11 @@ struct LevelCase
     double d[2];
     double n[2];
 };
+
+void PrintTo (const LevelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // The circuits as written out: MDM 1 MOhm / 22 kOhm / 470 pF on a 20 kOhm pot,
 // MGM 22 kOhm / 470 pF on a 100 kOhm audio pot, MSM 220 nF / 1 MOhm high-pass.
@@ -165,6 +176,11 @@ struct ContourCase
     double n[4];
     double decibelsAt500Hz;
 };
+
+void PrintTo (const ContourCase& c, std::ostream* os)
+{
+    *os << "mid " << c.mid;
+}
 
 const ContourCase contourCases[] = {
     { 0.0f, { 1.0, 0.0116317, 1.62846632e-5, 5.1544383e-10 }, { 1.0, 0.010066, 7.11183e-7, 5.1183e-10 }, -19.6 },

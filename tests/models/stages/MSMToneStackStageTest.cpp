@@ -14,6 +14,12 @@ struct MSMToneCase
     const char* n[4];
 };
 
+// Printed in test names and failures instead of a byte dump.
+void PrintTo (const MSMToneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const MSMToneCase msmToneCases[] = {
     { "Low1_High1", 1.0f, 1.0f, { "3.64e-7", "3.6316632e-9", "3.10213992e-12", "5.5348304e-16" }, { "0", "2.5014e-9", "1.73271032e-12", "2.1487664e-16" } },
     { "Low1_High0", 1.0f, 0.0f, { "3.64e-7", "3.6316632e-9", "3.10213992e-12", "5.5348304e-16" }, { "0", "2.4464e-9", "1.64220232e-12", "3.386064e-17" } },

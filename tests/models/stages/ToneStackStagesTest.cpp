@@ -41,6 +41,12 @@ struct ToneCase
     const char* n[6];
 };
 
+// Printed in test names and failures instead of a byte dump.
+void PrintTo (const ToneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const ToneCase toneCases[] = {
     { "MDM_0", Model::mdm, 0.0f,
       { "40762400", "21630.58296", "3.52550321416", "1.7464580809e-4", "2.2305334247e-9", "0" },

@@ -1,0 +1,145 @@
+#include "Automation.h"
+
+#include <atomic>
+#include <cmath>
+#include <iterator>
+#include <chrono>
+#include <thread>
+
+namespace Automation
+{
+const std::vector<Event>& scriptedEvents()
+{
+    // A factor change while off (restarted during the stall), one while on
+    // (fade to silence, restart on the message thread, fade in), and the
+    // switch flipped back on while the settling pass after bypass runs.
+    static const std::vector<Event> events {
+        { 1.0, "onBypass", 0.0f, 0 },  { 1.5, "oversampling", 1.0f, 300 }, { 2.0, "onBypass", 1.0f, 0 },
+        { 3.0, "oversampling", 1.0f / 3.0f, 0 }, { 4.2, "onBypass", 0.0f, 0 },   { 4.35, "onBypass", 1.0f, 0 },
+        { 5.0, "oversampling", 2.0f / 3.0f, 0 },
+    };
+    return events;
+}
+
+int blocksPerSegment (double sampleRate, int blockSize)
+{
+    return juce::jmax (2, juce::roundToInt (segmentSeconds * sampleRate / blockSize));
+}
+
+int blockAt (double seconds, double sampleRate, int blockSize)
+{
+    return juce::roundToInt (seconds * sampleRate / blockSize);
+}
+
+float heldGain (int segment)
+{
+    static const float targets[] = { 0.2f, 0.8f, 0.35f, 0.95f, 0.1f, 0.65f, 0.5f };
+    return targets[segment % (int) std::size (targets)];
+}
+
+Plan scriptedPlan (HostedPlugin& plugin, double sampleRate, int blockSize, int paceMs, bool automate)
+{
+    auto* gain = plugin.findParameter ("gain");
+    const int perSegment = blocksPerSegment (sampleRate, blockSize);
+    const int perScript = perSegment * juce::roundToInt (scriptSeconds / segmentSeconds);
+
+    std::vector<std::pair<int, Change>> events;
+    std::vector<int> pauses;
+    for (const auto& e : scriptedEvents())
+    {
+        events.push_back ({ blockAt (e.seconds, sampleRate, blockSize), { plugin.findParameter (e.parameter), e.value } });
+        pauses.push_back (e.pauseMs);
+    }
+
+    return [=] (int block)
+    {
+        BlockPlan plan;
+        plan.pauseMs = paceMs;
+
+        if (! automate || gain == nullptr)
+            return plan;
+
+        const int inScript = block % perScript;
+        const int segment = inScript / perSegment;
+        const int inSegment = inScript % perSegment;
+        const float held = heldGain (segment);
+        const float moving = held + 0.1f * (float) std::sin (0.7 * block);
+        plan.changes.push_back ({ gain, inSegment < perSegment / 2 ? juce::jlimit (0.0f, 1.0f, moving) : held });
+
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            if (events[i].first == inScript && events[i].second.parameter != nullptr)
+            {
+                plan.changes.push_back (events[i].second);
+                plan.pauseMs = juce::jmax (plan.pauseMs, pauses[i]);
+            }
+        }
+
+        return plan;
+    };
+}
+
+Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSize, const Plan& plan, Delivery delivery)
+{
+    auto& instance = plugin.instance();
+    Timing timing;
+    const bool onMessageThread = delivery == Delivery::betweenBlocksOnMessageThread;
+
+    const auto run = [&]
+    {
+        juce::AudioBuffer<float> scratch (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
+                                          blockSize);
+        juce::MidiBuffer midi;
+        const int channels = juce::jmin (buffer.getNumChannels(), instance.getMainBusNumInputChannels());
+
+        for (int start = 0, block = 0; start < buffer.getNumSamples(); start += blockSize, ++block)
+        {
+            const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), n);
+            view.clear();
+
+            for (int ch = 0; ch < channels; ++ch)
+                view.copyFrom (ch, 0, buffer, ch, start, n);
+
+            // Off the message thread the host only queues the value: it
+            // reaches the plug-in with the next process call.
+            const auto step = plan (block);
+            for (const auto& change : step.changes)
+                change.parameter->setValue (change.value);
+
+            midi.clear();
+            const auto before = juce::Time::getHighResolutionTicks();
+            instance.processBlock (view, midi);
+            const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
+            timing.longestCallSeconds = juce::jmax (timing.longestCallSeconds, seconds);
+            timing.totalSeconds += seconds;
+
+            for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), view.getNumChannels()); ++ch)
+                buffer.copyFrom (ch, start, view, ch, 0, n);
+
+            if (onMessageThread)
+                pumpMessages (juce::jmax (1, step.pauseMs));
+            else if (step.pauseMs > 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (step.pauseMs));
+        }
+    };
+
+    if (onMessageThread)
+    {
+        run();
+        return timing;
+    }
+
+    std::atomic<bool> finished { false };
+    std::thread audio ([&] {
+        run();
+        finished = true;
+    });
+
+    while (! finished)
+        pumpMessages (2);
+
+    audio.join();
+    return timing;
+}
+} // namespace Automation

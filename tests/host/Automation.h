@@ -1,0 +1,69 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+#include <functional>
+#include <vector>
+
+// Host automation delivered as a host delivers it to a VST3 plug-in: the
+// blocks run on an audio thread of their own, and the changes a host sets
+// before a block travel inside that block's process call, where the plug-in
+// applies them on the audio thread. Meanwhile the calling (message) thread
+// keeps its loop turning, so that the plug-in's timers run alongside.
+namespace Automation
+{
+struct Change
+{
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float value = 0.0f;
+};
+
+// What the host does around one block: the changes before it, and how long
+// it stalls after it (milliseconds, as a host whose transport stops).
+struct BlockPlan
+{
+    std::vector<Change> changes;
+    int pauseMs = 0;
+};
+
+using Plan = std::function<BlockPlan (int block)>;
+
+enum class Delivery
+{
+    inProcessCall,           // on the audio thread, inside the process call
+    betweenBlocksOnMessageThread // set on the message thread, blocks processed there too
+};
+
+struct Timing
+{
+    double longestCallSeconds = 0.0;
+    double totalSeconds = 0.0;
+};
+
+// The automation that the check and the timing play: the gain moves at every
+// block of each half-second segment's first half and then holds a new value;
+// the switch goes off and on and the factor changes at fixed times, repeated
+// every scriptSeconds.
+struct Event
+{
+    double seconds;
+    const char* parameter;
+    float value;
+    int pauseMs; // the host stalls after this block
+};
+
+constexpr double segmentSeconds = 0.5;
+constexpr double scriptSeconds = 7.0;
+const std::vector<Event>& scriptedEvents();
+int blocksPerSegment (double sampleRate, int blockSize);
+int blockAt (double seconds, double sampleRate, int blockSize);
+float heldGain (int segment);
+
+// With automate false only the pace remains (paceMs of stall after every block).
+Plan scriptedPlan (HostedPlugin& plugin, double sampleRate, int blockSize, int paceMs, bool automate);
+
+// Processes buffer in place in blocks of at most blockSize through a
+// prepared plug-in, following the plan; times every process call.
+Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSize, const Plan& plan,
+             Delivery delivery = Delivery::inProcessCall);
+} // namespace Automation
