@@ -313,6 +313,31 @@ TEST (AudioDeviceSettingsChoices, DevicesRatesBuffersAndChannelsReachTheDeviceMa
     EXPECT_EQ (labelWithText (selector, "Sample rate"), nullptr);
 }
 
+TEST (AudioDeviceSettingsChoices, ResetDeviceReopensTheDeviceWithTheSameSettings)
+{
+    Rig rig;
+    Selector selector (rig.manager, 0, 4, 0, 6, false, false, false, false);
+    selector.setSize (600, 400);
+
+    controlOf<juce::ComboBox> (selector, "Audio buffer size")->setSelectedId (128, juce::sendNotificationSync);
+    rig.deliverChanges();
+    auto* type = dynamic_cast<FakeAudio::DeviceType*> (rig.manager.getCurrentDeviceTypeObject());
+    ASSERT_NE (type, nullptr);
+    const auto created = type->devicesCreated;
+
+    buttonWithText (selector, "RESET DEVICE")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    rig.deliverChanges();
+
+    EXPECT_EQ (type->devicesCreated, created + 1);
+    auto* after = rig.manager.getCurrentAudioDevice();
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->isOpen());
+    EXPECT_EQ (after->getCurrentBufferSizeSamples(), 128);
+    EXPECT_EQ (rig.manager.getAudioDeviceSetup().outputDeviceName, "Studio Out");
+    EXPECT_NE (buttonWithText (selector, "CONTROL PANEL"), nullptr);
+}
+
 TEST (AudioDeviceSettingsChoices, StereoPairsAreNamedAndSwitchedTogether)
 {
     Rig rig;

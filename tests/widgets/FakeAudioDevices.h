@@ -155,6 +155,8 @@ public:
 
     bool hasSeparateInputsAndOutputs() const override { return separate_; }
 
+    int devicesCreated = 0;
+
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
         auto* output = find (outputs_, outputName);
@@ -163,6 +165,7 @@ public:
         if (output == nullptr && input == nullptr)
             return nullptr;
 
+        ++devicesCreated;
         return new Device (getTypeName(), output, input);
     }
 
