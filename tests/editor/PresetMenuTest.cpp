@@ -101,6 +101,13 @@ TEST_F (PresetMenuTest, SetCurrentAsDefaultTakesTheOutermostSize)
     ASSERT_NE (sizes, nullptr);
     EXPECT_EQ (sizes->getIntAttribute ("defaultWidth"), 750);
     EXPECT_EQ (sizes->getIntAttribute ("defaultHeight"), 919);
+
+    // A new editor at scale 1 opens at that size, kept to the aspect ratio.
+    editor.reset();
+    processor->uiScale_ = 1.0f;
+    editor = openEditor (*processor);
+    EXPECT_EQ (editor->getWidth(), 750);
+    EXPECT_NEAR (editor->getHeight(), 919, 1);
 }
 
 TEST_F (PresetMenuTest, OutsideWorldItemsOpenTheirTargets)

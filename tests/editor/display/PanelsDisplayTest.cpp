@@ -202,3 +202,24 @@ TEST_F (EditorUnderDisplayPanels, AboutDialogClosesOnClickEscapeAndEditorClose)
         EXPECT_EQ (watch.getComponent(), nullptr);
     }
 }
+
+TEST_F (EditorUnderDisplayPanels, OpeningTheListRescansTheFolder)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& list = *editor->topPanel_->presetList_;
+    ASSERT_EQ (list.comboBox_->getNumItems(), 0);
+
+    writePreset (*processor, userFolder().getChildFile ("Arrived Later.qvhkp"));
+    auto& box = *list.comboBox_;
+    box.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     &box, &box, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
+    EXPECT_EQ (box.getNumItems(), 1);
+    EXPECT_EQ (box.getItemText (0), "Arrived Later");
+
+    // Closing the editor with the list open leaves nothing behind.
+    ASSERT_NE (waitForModal(), nullptr);
+    editor.reset();
+    waitUntilNoModal();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+}
