@@ -151,6 +151,22 @@ TEST (HostTool, RenderAtBlockSizeOneMatchesBlockSize512)
     EXPECT_LE (largest, 1.0e-6f);
 }
 
+// A timed change that cannot be read stops the render before anything is
+// written, with the usage error code.
+TEST (HostTool, RenderRefusesMalformedTimedChanges)
+{
+    ScratchFolder scratch;
+    writeWav (scratch.path ("in.wav"), sine (0.25, 1000.0, 0.5f));
+
+    for (const auto* change : { "0.1gain=0.5", "x:gain=0.5", ":gain=0.5", "-0.1:gain=0.5", "0.25:gain=0.5",
+                                "1e9:gain=0.5", "0.1:nothing=0.5", "0.1:gain=2", "0.1:gain=", "0.1:gain=nan" })
+    {
+        SCOPED_TRACE (change);
+        EXPECT_EQ (render (scratch, "out.wav", { "--at", change }), 2);
+        EXPECT_FALSE (juce::File (scratch.path ("out.wav")).exists());
+    }
+}
+
 // A change of the oversampling factor fades to silence, re-prepares the model
 // and fades back in: nothing in it may be louder than the steady sound.
 class HostToolTransitions : public testing::TestWithParam<int>
