@@ -1,5 +1,17 @@
 #include "models/ModelChains.h"
 
+#include <type_traits>
+
+namespace
+{
+// The stages whose coefficients glide to new values (they start a ramp per block).
+template <class Stage, class = void>
+constexpr bool isRampedStage = false;
+
+template <class Stage>
+constexpr bool isRampedStage<Stage, std::void_t<decltype (std::declval<Stage&>().startCoefficientRamp())>> = true;
+} // namespace
+
 //==============================================================================
 template <class Model>
 void ModelChain<Model>::start()
@@ -44,9 +56,25 @@ void ModelChain<Model>::prepare()
 {
     updateRates();
     pushPositions();
+
+    // Coefficients computed for another rate are no filter at the new one, and
+    // a linear glide from them to the new set can pass through unstable filters
+    // (GVNR's tone stack from 1x to 8x does). So a ramped stage whose rate
+    // changes takes its new coefficients at once, and the settling pass then
+    // settles the filters that will be heard.
+    const bool newRate = model().gainStage.getSampleRate() != oversampledRate;
+
     model().setStageRates (oversampledRate, requestedFactorIndex);
     OversamplingBase2::prepare();
     clear();
+
+    if (newRate)
+        model().forEachStage ([] (auto& stage)
+        {
+            if constexpr (isRampedStage<std::decay_t<decltype (stage)>>)
+                stage.initialise();
+        });
+
     update();
 }
 

@@ -6,16 +6,19 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace
 {
-// Positional arguments, "--name value" options and repeated "--param name=value".
+// Positional arguments, "--name value" options, repeated "--param name=value"
+// and repeated "--at seconds:name=value".
 struct Arguments
 {
     juce::StringArray positional;
     juce::StringPairArray options;
     juce::StringArray params;
+    juce::StringArray at;
     juce::String error;
 
     Arguments (const juce::StringArray& args, const juce::StringArray& known)
@@ -40,6 +43,8 @@ struct Arguments
 
             if (name == "param")
                 params.add (args[++i]);
+            else if (name == "at" && known.contains (name))
+                at.add (args[++i]);
             else if (known.contains (name))
                 options.set (name, args[++i]);
             else
@@ -90,10 +95,39 @@ bool applyAndSettle (HostedPlugin& plugin, const juce::StringArray& params, int 
     if (! plugin.applySettings (params, error))
         return false;
 
-    const double rate = plugin.instance().getSampleRate();
-    juce::AudioBuffer<float> silence (channels, (int) rate);
-    silence.clear();
-    plugin.process (silence, 2);
+    plugin.settle (channels, ! params.isEmpty());
+    return true;
+}
+
+// Reads "--at seconds:name=value" changes for audio of `length` samples.
+bool parseTimedChanges (const HostedPlugin& plugin, const juce::StringArray& texts, double rate, int length,
+                        std::vector<HostedPlugin::TimedChange>& changes, juce::String& error)
+{
+    for (const auto& text : texts)
+    {
+        const auto time = text.upToFirstOccurrenceOf (":", false, false).trim();
+        const double seconds = time.getDoubleValue();
+        const double sample = std::round (seconds * rate);
+
+        if (! text.contains (":") || time.isEmpty() || ! time.containsOnly ("0123456789.eE+-")
+            || ! (sample >= 0.0 && sample < (double) length))
+        {
+            error = "--at '" + text + "': expected seconds:name=value with a time inside the input";
+            return false;
+        }
+
+        HostedPlugin::TimedChange change;
+        change.sample = (int) sample;
+
+        if (! plugin.parseSetting (text.fromFirstOccurrenceOf (":", false, false), change.parameter, change.value, error))
+        {
+            error = "--at '" + text + "': " + error;
+            return false;
+        }
+
+        changes.push_back (change);
+    }
+
     return true;
 }
 
@@ -125,9 +159,13 @@ juce::String usage()
     return "usage:\n"
            "  vh_host check <bundle.vst3>\n"
            "  vh_host render <bundle.vst3> <in.wav> <out.wav> [--rate R] [--block N] [--param name=value ...]\n"
+           "                 [--at seconds:name=value ...]\n"
            "  vh_host time <bundle.vst3> [--seconds S] [--rate R] [--block N] [--channels C] [--param name=value ...]\n"
            "               [--automate 1]   (also times the run with automation in every process call)\n"
-           "Parameter values are normalised (0..1) and parameters are matched by name.\n";
+           "Parameter values are normalised (0..1) and parameters are matched by name. --param settings\n"
+           "apply before the audio, --at changes at that time of the input; for a second after each\n"
+           "change (and after the settings) the audio runs in real time, so that the plug-in's timers\n"
+           "act when they would in a running host.\n";
 }
 
 int check (const juce::StringArray& args)
@@ -140,7 +178,7 @@ int check (const juce::StringArray& args)
 
 int render (const juce::StringArray& args)
 {
-    Arguments a (args, { "rate", "block" });
+    Arguments a (args, { "rate", "block", "at" });
 
     if (a.error.isNotEmpty())
         return fail (a.error);
@@ -178,10 +216,15 @@ int render (const juce::StringArray& args)
     if (! plugin->prepare (rate, (int) block, channels))
         return fail ("the plug-in refuses " + juce::String (channels) + " channel(s) in and out");
 
+    std::vector<HostedPlugin::TimedChange> changes;
+
+    if (! parseTimedChanges (*plugin, a.at, rate, audio.getNumSamples(), changes, error))
+        return fail (error);
+
     if (! applyAndSettle (*plugin, a.params, channels, error))
         return fail (error);
 
-    plugin->process (audio);
+    plugin->processInAudioTime (audio, changes, HostedPlugin::pacedSecondsAfterChange);
 
     const auto outFile = fileArgument (a.positional[2]);
     outFile.deleteFile();

@@ -59,34 +59,46 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& 
     return nullptr;
 }
 
+bool HostedPlugin::parseSetting (const juce::String& setting, juce::AudioProcessorParameter*& parameter, float& value,
+                                 juce::String& error) const
+{
+    const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+
+    if (! setting.contains ("=") || name.isEmpty() || ! text.containsOnly ("0123456789.+-eE") || text.isEmpty())
+    {
+        error = "malformed parameter setting '" + setting + "' (expected name=normalised value)";
+        return false;
+    }
+
+    parameter = findParameter (name);
+
+    if (parameter == nullptr)
+    {
+        error = "no parameter named '" + name + "'";
+        return false;
+    }
+
+    value = text.getFloatValue();
+
+    if (! (value >= 0.0f && value <= 1.0f))
+    {
+        error = "value of '" + name + "' outside 0..1";
+        return false;
+    }
+
+    return true;
+}
+
 bool HostedPlugin::applySettings (const juce::StringArray& settings, juce::String& error)
 {
     for (const auto& setting : settings)
     {
-        const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
-        const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+        juce::AudioProcessorParameter* p = nullptr;
+        float value = 0.0f;
 
-        if (! setting.contains ("=") || name.isEmpty() || ! text.containsOnly ("0123456789.+-eE") || text.isEmpty())
-        {
-            error = "malformed parameter setting '" + setting + "' (expected name=normalised value)";
+        if (! parseSetting (setting, p, value, error))
             return false;
-        }
-
-        auto* p = findParameter (name);
-
-        if (p == nullptr)
-        {
-            error = "no parameter named '" + name + "'";
-            return false;
-        }
-
-        const auto value = text.getFloatValue();
-
-        if (! (value >= 0.0f && value <= 1.0f))
-        {
-            error = "value of '" + name + "' outside 0..1";
-            return false;
-        }
 
         p->setValueNotifyingHost (value);
     }
@@ -129,26 +141,96 @@ void HostedPlugin::release()
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer, int pumpMs)
 {
     jassert (prepared);
-    const int channels = juce::jmin (buffer.getNumChannels(), plugin->getMainBusNumInputChannels());
 
     for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
     {
-        const int n = juce::jmin (preparedBlockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), n);
-        block.clear();
-
-        for (int ch = 0; ch < channels; ++ch)
-            block.copyFrom (ch, 0, buffer, ch, start, n);
-
-        midi.clear();
-        plugin->processBlock (block, midi);
-
-        for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), block.getNumChannels()); ++ch)
-            buffer.copyFrom (ch, start, block, ch, 0, n);
+        processBlockAt (buffer, start, juce::jmin (preparedBlockSize, buffer.getNumSamples() - start));
 
         if (pumpMs > 0)
             pumpMessages (pumpMs);
     }
+}
+
+void HostedPlugin::processInAudioTime (juce::AudioBuffer<float>& buffer, std::vector<TimedChange> changes,
+                                       double pacedSeconds, bool pacedFromStart)
+{
+    jassert (prepared);
+    std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+
+    const double rate = plugin->getSampleRate();
+    const int total = buffer.getNumSamples();
+    const int pumpInterval = juce::jmax (1, juce::roundToInt (rate * 0.01));
+    const auto pacedLength = (juce::int64) (pacedSeconds * rate);
+
+    // Where the current real-time stretch began, in samples and in wall time.
+    juce::int64 paceStart = 0, paceEnd = pacedFromStart ? pacedLength : -1;
+    double paceStartMs = juce::Time::getMillisecondCounterHiRes();
+
+    int sinceLastPump = 0;
+    size_t next = 0;
+
+    for (int start = 0; start < total;)
+    {
+        for (; next < changes.size() && changes[next].sample <= start; ++next)
+        {
+            changes[next].parameter->setValueNotifyingHost (changes[next].value);
+
+            if (start >= paceEnd)
+            {
+                paceStart = start;
+                paceStartMs = juce::Time::getMillisecondCounterHiRes();
+            }
+
+            paceEnd = start + pacedLength;
+        }
+
+        int n = juce::jmin (preparedBlockSize, total - start);
+
+        if (next < changes.size())
+            n = juce::jmin (n, changes[next].sample - start);
+
+        processBlockAt (buffer, start, n);
+        start += n;
+        sinceLastPump += n;
+
+        if (sinceLastPump < pumpInterval && start < total)
+            continue;
+
+        sinceLastPump = 0;
+        int waitMs = 0;
+
+        if (start <= paceEnd)
+        {
+            const double audioMs = (double) (start - paceStart) * 1000.0 / rate;
+            const double wallMs = juce::Time::getMillisecondCounterHiRes() - paceStartMs;
+            waitMs = juce::jmax (0, (int) std::ceil (audioMs - wallMs));
+        }
+
+        pumpMessages (waitMs);
+    }
+}
+
+void HostedPlugin::settle (int channels, bool transitionsPending)
+{
+    juce::AudioBuffer<float> silence (channels, juce::roundToInt (plugin->getSampleRate()));
+    silence.clear();
+    processInAudioTime (silence, {}, transitionsPending ? pacedSecondsAfterChange : 0.0, transitionsPending);
+}
+
+void HostedPlugin::processBlockAt (juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), plugin->getMainBusNumInputChannels());
+    juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), n);
+    block.clear();
+
+    for (int ch = 0; ch < channels; ++ch)
+        block.copyFrom (ch, 0, buffer, ch, start, n);
+
+    midi.clear();
+    plugin->processBlock (block, midi);
+
+    for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), block.getNumChannels()); ++ch)
+        buffer.copyFrom (ch, start, block, ch, 0, n);
 }
 
 void pumpMessages (int milliseconds)

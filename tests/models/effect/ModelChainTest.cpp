@@ -196,3 +196,40 @@ TEST (ModelChains, SettersWaitForTheirUpdateAndFactorsForPrepare)
     EXPECT_NE (firstMismatch (output, expected, 1024, 1024), -1);
     EXPECT_EQ (model.appliedFactorIndex, 1);
 }
+
+// A model re-prepared for another factor sounds exactly like a model prepared
+// afresh at that factor: coefficients computed for the old rate are not glided
+// from (between some rates the glide passes through unstable filters).
+template <class Model>
+void expectRestartAtNewFactorMatchesFreshModel (const char* label, const DiodeTable& table)
+{
+    const Knobs knobs { 0.9f, 0.5f, 0.5f, 0.5f, 0.5f };
+    const std::pair<int, int> changes[] = { { 0, 3 }, { 3, 0 }, { 1, 2 }, { 2, 1 } };
+
+    for (const auto& [from, to] : changes)
+    {
+        Model restarted, fresh;
+        prepareModel (restarted, table, 48000.0f, from, knobs);
+        auto played = testSignal (4096, 40, 0.9f);
+        restarted.processMono (played.data(), (int) played.size());
+
+        restarted.setFactorIndex (to);
+        restarted.prepare();
+        prepareModel (fresh, table, 48000.0f, to, knobs);
+
+        auto expected = testSignal (8192, 41, 0.9f);
+        auto output = expected;
+        fresh.processMono (expected.data(), (int) expected.size());
+        restarted.processMono (output.data(), (int) output.size());
+        EXPECT_EQ (firstMismatch (output, expected), -1) << label << " factor " << from << " -> " << to;
+    }
+}
+
+TEST (ModelChains, RestartAtANewFactorMatchesAFreshModel)
+{
+    const auto tableA = makeDiodeTableA();
+    const auto tableB = makeDiodeTableB();
+    expectRestartAtNewFactorMatchesFreshModel<MDMAllStages> ("MDM", tableA);
+    expectRestartAtNewFactorMatchesFreshModel<MGMAllStages> ("MGM", tableA);
+    expectRestartAtNewFactorMatchesFreshModel<MSMAllStages> ("MSM", tableB);
+}
