@@ -6,9 +6,13 @@
 // its settings file there, as it does in a host.
 #include "ui/editor/PluginEditor.h"
 
+#include "BinaryData.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <iterator>
+#include <utility>
 
 namespace
 {
@@ -81,6 +85,24 @@ void BM_Open (benchmark::State& state)
     state.SetLabel (label ((int) state.range (0)));
 }
 
+// Decoding the embedded images, which every opening does: each alone, and all four.
+void BM_DecodeImages (benchmark::State& state)
+{
+    const std::pair<const char*, int> images[] = { { VhBinary::background_png, VhBinary::background_pngSize },
+                                                   { VhBinary::knob_png, VhBinary::knob_pngSize },
+                                                   { VhBinary::footswitch_png, VhBinary::footswitch_pngSize },
+                                                   { VhBinary::selector_png, VhBinary::selector_pngSize } };
+    const char* names[] = { "background", "knob strip", "foot switch", "selector", "all four" };
+    const auto which = (size_t) state.range (0);
+
+    for (auto _ : state)
+        for (size_t i = 0; i < std::size (images); ++i)
+            if (which == std::size (images) || which == i)
+                benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (images[i].first, (size_t) images[i].second).getWidth());
+
+    state.SetLabel (names[which]);
+}
+
 void BM_FullPaint (benchmark::State& state)
 {
     Processor processor;
@@ -138,15 +160,17 @@ void BM_PresetScan (benchmark::State& state)
     for (auto _ : state)
         editor.topPanel_->presetList_->refreshPresetList();
     processor.editorBeingDeleted (&editor);
+    folder.deleteRecursively();
     state.SetLabel ("pedal, 2000 files");
 }
 } // namespace
 
-BENCHMARK (BM_PresetScan)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Open)->Arg (pedal)->Arg (generic)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DecodeImages)->DenseRange (0, 4)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullPaint)->Args ({ pedal, 530 })->Args ({ pedal, 1060 })->Args ({ generic, 530 })->Args ({ generic, 1060 })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_QuietTick)->Arg (pedal)->Arg (generic)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TickAfterChange)->Arg (pedal)->Arg (generic)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_PresetScan)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
