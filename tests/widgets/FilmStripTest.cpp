@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 
 #include "ui/widgets/FilmStrip.h"
+#include "ui/widgets/UiConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,16 @@ TEST (ModelSelector, MenuItemsNameTheModels)
         names.add (juce::String (it.getItem().itemID) + ":" + it.getItem().text);
     }
     EXPECT_EQ (names.joinIntoString (" "), "1:DRVE 2:GVNR 3:SHRD");
+}
+
+TEST (ModelSelector, MenuFontIsTwiceTheSize)
+{
+    QuorviTypeKnob::PopupMenuFont2xLaf lookAndFeel;
+    const auto font = lookAndFeel.getPopupMenuFont();
+    EXPECT_EQ (font.getHeight(), 28.0f);
+    EXPECT_EQ (font.getExtraKerningFactor(), 0.05f);
+    EXPECT_EQ (font.getTypefaceName(), UiConstants::fontSemiBold->getName());
+    EXPECT_EQ (font.getTypefaceStyle(), UiConstants::fontSemiBold->getStyle());
 }
 
 TEST (ModelSelector, ChoosingAModelSetsTheValueAndNotifiesAtOnce)

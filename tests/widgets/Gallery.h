@@ -13,6 +13,9 @@ namespace Gallery
 {
 using Painter = std::function<juce::Image()>;
 
+// Behind the pictures of a sheet: a dark grey that sets off the widgets' own black.
+inline const juce::Colour sheetBackground { 0xff202020 };
+
 struct Entry
 {
     Entry (juce::String name, Painter painter);
@@ -31,6 +34,11 @@ std::vector<Registered>& entries();
 // for a high-density screen). The component need not be on screen.
 juce::Image render (juce::Component& component, float scale,
                     juce::Colour background = juce::Colours::black);
+
+// The image with a caption under it, in grey on the background; scale sizes
+// the caption like the image.
+juce::Image captioned (const juce::Image& image, const juce::String& caption, float scale,
+                       juce::Colour background);
 
 // Puts images side by side with a gap, over a background, top-aligned.
 juce::Image row (const std::vector<juce::Image>& images, int gap, juce::Colour background);

@@ -5,27 +5,36 @@
 
 namespace
 {
+// Every state of a button over the top bar's black, captioned.
 template <typename ButtonType>
 juce::Image buttonStates (int width, int height, float scale)
 {
     Quorvi::LookAndFeel lookAndFeel;
     std::vector<juce::Image> states;
 
+    const std::pair<juce::Button::ButtonState, const char*> mouseStates[] = {
+        { juce::Button::buttonNormal, "normal" },
+        { juce::Button::buttonOver, "over" },
+        { juce::Button::buttonDown, "down" },
+    };
+
     for (bool on : { false, true })
     {
-        for (auto state : { juce::Button::buttonNormal, juce::Button::buttonOver, juce::Button::buttonDown })
+        for (auto [state, name] : mouseStates)
         {
             ButtonType button;
             button.setLookAndFeel (&lookAndFeel);
             button.setSize (width, height);
             button.setToggleState (on, juce::dontSendNotification);
             button.setState (state);
-            states.push_back (Gallery::render (button, scale));
+            const auto image = Gallery::render (button, scale);
             button.setLookAndFeel (nullptr);
+            states.push_back (Gallery::captioned (image, juce::String (name) + (on ? " on" : ""), scale,
+                                                  Gallery::sheetBackground));
         }
     }
 
-    return Gallery::row (states, juce::roundToInt (8 * scale), juce::Colour (0xff202020));
+    return Gallery::row (states, juce::roundToInt (8 * scale), Gallery::sheetBackground);
 }
 
 #define VH_BUTTON_ENTRIES(Type, name, w, h)                                                          \

@@ -5,8 +5,6 @@
 
 namespace
 {
-const juce::Colour sheetBackground { 0xff202020 };
-
 // Draws as if the mouse were over every component, to show the hover look.
 struct HoveredLookAndFeel : Quorvi::LookAndFeel
 {
@@ -33,19 +31,21 @@ juce::Image textButtons (float scale)
 
     struct Case
     {
+        const char* caption;
         juce::LookAndFeel* lookAndFeel;
         bool on;
         bool enabled;
         int width;
     };
 
+    // The on colour is the dark scheme's own (white); owners set theirs.
     const Case cases[] = {
-        { &plain, false, true, 90 },   // normal
-        { &hovered, false, true, 90 }, // under the mouse
-        { &plain, true, true, 90 },    // toggled on (its on colour is the V4 scheme's)
-        { &plain, false, false, 90 },  // disabled
-        { &hovered, true, false, 90 }, // under the mouse wins over both
-        { &plain, false, true, 14 },   // too narrow for its indents: no text
+        { "normal", &plain, false, true, 90 },
+        { "mouse over", &hovered, false, true, 90 },
+        { "on", &plain, true, true, 90 },
+        { "disabled", &plain, false, false, 90 },
+        { "over, disabled", &hovered, false, false, 90 },
+        { "too narrow", &plain, false, true, 8 },
     };
 
     std::vector<juce::Image> images;
@@ -57,11 +57,12 @@ juce::Image textButtons (float scale)
         button.setSize (c.width, 30);
         button.setToggleState (c.on, juce::dontSendNotification);
         button.setEnabled (c.enabled);
-        images.push_back (Gallery::render (button, scale));
+        const auto image = Gallery::render (button, scale);
         button.setLookAndFeel (nullptr);
+        images.push_back (Gallery::captioned (image, c.caption, scale, Gallery::sheetBackground));
     }
 
-    return Gallery::row (images, juce::roundToInt (6 * scale), sheetBackground);
+    return Gallery::row (images, juce::roundToInt (6 * scale), Gallery::sheetBackground);
 }
 
 juce::Image popupMenu (float scale)
@@ -125,7 +126,7 @@ juce::Image comboBox (float scale)
     box.addItemList ({ "OFF", "2x", "4x", "8x" }, 1);
     box.setSelectedId (3, juce::dontSendNotification);
     box.setSize (80, 24);
-    auto image = Gallery::render (box, scale, sheetBackground);
+    auto image = Gallery::render (box, scale, Gallery::sheetBackground);
     box.setLookAndFeel (nullptr);
     return image;
 }
@@ -135,14 +136,28 @@ juce::Image cornerResizer (float scale)
     Quorvi::LookAndFeel lookAndFeel;
     std::vector<juce::Image> images;
 
-    for (int size : { 20, 16 })
-        for (auto [over, dragging] : { std::pair { false, false }, std::pair { true, false }, std::pair { true, true } })
-            images.push_back (paintAt (size, size, scale, [&] (juce::Graphics& g)
-            {
-                lookAndFeel.drawCornerResizer (g, size, size, over, dragging);
-            }));
+    struct Case
+    {
+        const char* caption;
+        bool over, dragging;
+    };
 
-    return Gallery::row (images, juce::roundToInt (6 * scale), sheetBackground);
+    const Case cases[] = { { "normal", false, false }, { "over", true, false }, { "drag", true, true } };
+
+    for (int size : { 20, 16 })
+    {
+        for (auto& c : cases)
+        {
+            const auto image = paintAt (size, size, scale, [&] (juce::Graphics& g)
+            {
+                lookAndFeel.drawCornerResizer (g, size, size, c.over, c.dragging);
+            });
+            images.push_back (Gallery::captioned (image, c.caption + juce::String (" ") + juce::String (size),
+                                                  juce::jmin (scale, 2.0f), Gallery::sheetBackground));
+        }
+    }
+
+    return Gallery::row (images, juce::roundToInt (6 * scale), Gallery::sheetBackground);
 }
 
 const Gallery::Entry textButtons1x ("laf_text_button_1x", [] { return textButtons (1.0f); });

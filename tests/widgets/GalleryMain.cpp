@@ -1,5 +1,7 @@
 #include "Gallery.h"
 
+#include "ui/widgets/UiConstants.h"
+
 #include <iostream>
 #include <set>
 
@@ -30,6 +32,23 @@ juce::Image render (juce::Component& component, float scale, juce::Colour backgr
     g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, true);
     return image;
+}
+
+juce::Image captioned (const juce::Image& image, const juce::String& caption, float scale,
+                       juce::Colour background)
+{
+    const auto font = juce::Font (UiConstants::fontRegular).withHeight (11.0f * scale);
+    const int captionHeight = juce::roundToInt (16.0f * scale);
+    const int width = juce::jmax (image.getWidth(), juce::roundToInt (font.getStringWidthFloat (caption)) + 4);
+
+    juce::Image result (juce::Image::ARGB, width, image.getHeight() + captionHeight, true);
+    juce::Graphics g (result);
+    g.fillAll (background);
+    g.drawImageAt (image, (width - image.getWidth()) / 2, 0);
+    g.setColour (UiConstants::grey);
+    g.setFont (font);
+    g.drawText (caption, 0, image.getHeight(), width, captionHeight, juce::Justification::centred, false);
+    return result;
 }
 
 namespace

@@ -162,6 +162,16 @@ TEST (RotaryKnob, DiscStaysWhileDraggingUntilRelease)
     EXPECT_EQ (KnobPicture (knob).disc(), UiConstants::grey);
 }
 
+TEST (RotaryKnob, DestroyedWhileDragging)
+{
+    auto knob = std::make_unique<Quorvi::Knob>();
+    knob->setSize (30, 30);
+    const juce::Point<float> start (15.0f, 15.0f);
+    knob->mouseDown (mouseEvent (*knob, start, start));
+    knob->mouseDrag (mouseEvent (*knob, start.translated (0.0f, -20.0f), start));
+    knob.reset();
+}
+
 TEST (RotaryKnob, TinyKnobDoesNotFail)
 {
     Quorvi::Knob knob;

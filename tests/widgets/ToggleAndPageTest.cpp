@@ -112,6 +112,16 @@ TEST (Toggle, BarShowsTheStateTextShowsTheMouse)
     EXPECT_EQ (paintToggle (toggle).brightestText, juce::Colour (110, 109, 109));
 }
 
+TEST (Toggle, CaptionFont)
+{
+    Toggle toggle (nullptr);
+    const auto font = toggle.lookAndFeel_.getTextButtonFont (*toggle.button_, 30);
+    EXPECT_EQ (font.getHeight(), 15.0f);
+    EXPECT_EQ (font.getExtraKerningFactor(), 0.01f);
+    EXPECT_EQ (font.getTypefaceName(), UiConstants::fontSemiBold->getName());
+    EXPECT_EQ (font.getTypefaceStyle(), UiConstants::fontSemiBold->getStyle());
+}
+
 TEST (Toggle, ClickTogglesAndLowTogglesDrawNoText)
 {
     Toggle toggle (nullptr);

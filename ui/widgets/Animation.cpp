@@ -210,8 +210,9 @@ void ScrambledString::timerCallback()
         const auto progress = (double) tick_ / (double) scrambleTicks_;
         alpha_ = (float) juce::jmin (1.0, juce::jmax (0.444, 1.0 - 0.556 * std::pow (progress, 1.6180340051651)));
 
-        // Seeded with the tick, so that every cycle scrambles alike.
-        juce::Random random (tick_);
+        // Seeded from the tick, so that every cycle scrambles alike. The tick is
+        // spread over the seed's bits: small seeds give nearly equal first draws.
+        juce::Random random ((juce::int64) ((juce::uint64) (tick_ + 1) * 0x9e3779b97f4a7c15ull));
 
         if (isIndexOf (shownText_, cursor_))
         {

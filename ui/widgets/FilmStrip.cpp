@@ -71,6 +71,18 @@ void showMidiLearnMenuFor (ComponentType& component, juce::PopupMenu menu)
                             &component));
 }
 
+// Output-filter frequencies: lowest + (highest - lowest) (81^x - 1) / 80, and back.
+juce::String frequencyText (double value, double lowest, double highest)
+{
+    return juce::String (lowest + (highest - lowest) * (std::pow (81.0, value) - 1.0) / 80.0, 2) + " Hz";
+}
+
+double frequencyValue (double frequency, double lowest, double highest)
+{
+    const auto ratio = (frequency - lowest) / (highest - lowest) * 80.0 + 1.0;
+    return ratio > 0.0 ? std::log (ratio) / std::log (81.0) : 0.0;
+}
+
 // The slider's own parsing of a typed value (suffix, blanks and '+' signs removed).
 double parseNumber (juce::Slider& slider, const juce::String& text)
 {
@@ -80,11 +92,16 @@ double parseNumber (juce::Slider& slider, const juce::String& text)
 
 //==============================================================================
 QuorviKnob::QuorviKnob (const juce::String& componentName)
+    : QuorviKnob (componentName, 0.0)
+{
+}
+
+QuorviKnob::QuorviKnob (const juce::String& componentName, double interval)
     : juce::Slider (componentName)
 {
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    setRange (0.0, 1.0, 0.0);
+    setRange (0.0, 1.0, interval);
 }
 
 QuorviKnob::~QuorviKnob()
@@ -124,9 +141,8 @@ void QuorviKnob::paint (juce::Graphics& g)
 
 //==============================================================================
 QuorviKnob10::QuorviKnob10 (const juce::String& componentName)
-    : QuorviKnob (componentName)
+    : QuorviKnob (componentName, 0.001)
 {
-    setRange (0.0, 1.0, 0.001);
 }
 
 juce::String QuorviKnob10::getTextFromValue (double value)
@@ -145,11 +161,10 @@ juce::Font QuorviTypeKnob::PopupMenuFont2xLaf::getPopupMenuFont()
     return juce::Font (UiConstants::fontSemiBold).withHeight (28.0f).withExtraKerningFactor (0.05f);
 }
 
+// The single-precision 0.4999975: the three positions lie just below 0, 0.5 and 1.
 QuorviTypeKnob::QuorviTypeKnob()
-    : QuorviKnob (juce::String())
+    : QuorviKnob (juce::String(), 0.49999749660491943)
 {
-    // The single-precision 0.4999975: the three positions lie just below 0, 0.5 and 1.
-    setRange (0.0, 1.0, 0.49999749660491943);
 }
 
 QuorviTypeKnob::~QuorviTypeKnob() = default;
@@ -352,43 +367,38 @@ void QuorviKnobMidiLearn::showMidiLearnMenu (juce::PopupMenu menu)
 
 //==============================================================================
 QuorviOutputFilterHpKnob::QuorviOutputFilterHpKnob (const juce::String& componentName)
-    : QuorviKnob (componentName)
+    : QuorviKnob (componentName, 0.001)
 {
-    setRange (0.0, 1.0, 0.001);
 }
 
 juce::String QuorviOutputFilterHpKnob::getTextFromValue (double value)
 {
-    return juce::String (5.0 + 995.0 * (std::pow (81.0, value) - 1.0) / 80.0, 2) + " Hz";
+    return frequencyText (value, 5.0, 1000.0);
 }
 
 double QuorviOutputFilterHpKnob::getValueFromText (const juce::String& text)
 {
-    const auto ratio = (parseNumber (*this, text) - 5.0) / 995.0 * 80.0 + 1.0;
-    return ratio > 0.0 ? std::log (ratio) / std::log (81.0) : 0.0;
+    return frequencyValue (parseNumber (*this, text), 5.0, 1000.0);
 }
 
 QuorviOutputFilterLpKnob::QuorviOutputFilterLpKnob (const juce::String& componentName)
-    : QuorviKnob (componentName)
+    : QuorviKnob (componentName, 0.001)
 {
-    setRange (0.0, 1.0, 0.001);
 }
 
 juce::String QuorviOutputFilterLpKnob::getTextFromValue (double value)
 {
-    return juce::String (1000.0 + 19000.0 * (std::pow (81.0, value) - 1.0) / 80.0, 2) + " Hz";
+    return frequencyText (value, 1000.0, 20000.0);
 }
 
 double QuorviOutputFilterLpKnob::getValueFromText (const juce::String& text)
 {
-    const auto ratio = (parseNumber (*this, text) - 1000.0) / 19000.0 * 80.0 + 1.0;
-    return ratio > 0.0 ? std::log (ratio) / std::log (81.0) : 0.0;
+    return frequencyValue (parseNumber (*this, text), 1000.0, 20000.0);
 }
 
 QuorviKnobPlusMin10::QuorviKnobPlusMin10 (const juce::String& componentName)
-    : QuorviKnob (componentName)
+    : QuorviKnob (componentName, 0.001)
 {
-    setRange (0.0, 1.0, 0.001);
 }
 
 juce::String QuorviKnobPlusMin10::getTextFromValue (double value)
@@ -402,9 +412,8 @@ double QuorviKnobPlusMin10::getValueFromText (const juce::String& text)
 }
 
 QuorviTrebleBoosterFreqKnob::QuorviTrebleBoosterFreqKnob (const juce::String& componentName)
-    : QuorviKnob (componentName)
+    : QuorviKnob (componentName, 0.00001)
 {
-    setRange (0.0, 1.0, 0.00001);
 }
 
 juce::String QuorviTrebleBoosterFreqKnob::getTextFromValue (double value)
@@ -413,11 +422,10 @@ juce::String QuorviTrebleBoosterFreqKnob::getTextFromValue (double value)
     return juce::String ((int) (200.0 + 600.0 * juce::jlimit (0.0, 1.0, value))) + " hz";
 }
 
+// Fifty positions, in steps of just under 1/49.
 QuorviPitchSemiToneKnob::QuorviPitchSemiToneKnob (const juce::String& componentName)
-    : QuorviKnob (componentName)
+    : QuorviKnob (componentName, 0.020408159121870995)
 {
-    // The single-precision 1/49: fifty positions.
-    setRange (0.0, 1.0, 0.020408159121870995);
 }
 
 juce::String QuorviPitchSemiToneKnob::getTextFromValue (double value)
@@ -434,9 +442,8 @@ juce::String QuorviPitchSemiToneKnob::getTextFromValue (double value)
 }
 
 QuorviKnobLin2dB::QuorviKnobLin2dB (const juce::String& componentName)
-    : QuorviKnob (componentName)
+    : QuorviKnob (componentName, 0.001)
 {
-    setRange (0.0, 1.0, 0.001);
 }
 
 juce::String QuorviKnobLin2dB::getTextFromValue (double value)

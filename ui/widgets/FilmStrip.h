@@ -19,6 +19,9 @@ public:
     void paint (juce::Graphics&) override;
 
 protected:
+    // A knob over 0 to 1 in steps of `interval` (0: continuous).
+    QuorviKnob (const juce::String& componentName, double interval);
+
     juce::Image filmStrip_;
     int numFrames_ = 0;
     bool isVertical_ = false;

@@ -90,6 +90,9 @@ Knob::Knob()
 
 Knob::~Knob()
 {
+    // A drag still under way ends in the slider's destructor, after this
+    // knob's look-and-feel is gone: its handler must not run then.
+    onDragEnd = nullptr;
     setLookAndFeel (nullptr);
 }
 
