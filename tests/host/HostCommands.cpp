@@ -105,6 +105,7 @@ juce::String usage()
            "  vh_host check <bundle.vst3>\n"
            "  vh_host render <bundle.vst3> <in.wav> <out.wav> [--rate R] [--block N] [--param name=value ...]\n"
            "  vh_host time <bundle.vst3> [--seconds S] [--rate R] [--block N] [--channels C] [--param name=value ...]\n"
+           "  vh_host drive <bundle.vst3> <screenshot.png>   (under X, with xdotool and ImageMagick)\n"
            "Parameter values are normalised (0..1) and parameters are matched by name.\n";
 }
 
