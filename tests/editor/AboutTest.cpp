@@ -16,7 +16,7 @@ protected:
     {
         resetUserFolder();
         processor = std::make_unique<Processor>();
-        editor = std::make_unique<Editor> (*processor);
+        editor = openEditor (*processor);
     }
 
     std::unique_ptr<Content> contentAtScale (float scale)
@@ -26,7 +26,7 @@ protected:
     }
 
     std::unique_ptr<Processor> processor;
-    std::unique_ptr<Editor> editor;
+    EditorPtr editor;
 };
 } // namespace
 

@@ -2,7 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProductInfo.h"
-#include "ui/editor/TopPanel.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,54 +13,49 @@ namespace PanelsTest
 {
 using Processor = VorlakeHalvendrickAudioProcessor;
 
-// Stands in for the editor: what the panels reach through their editor pointer.
-class TestEditor : public juce::AudioProcessorEditor
-{
-public:
-    explicit TestEditor (Processor& processor) : juce::AudioProcessorEditor (processor), processor_ (&processor)
-    {
-        topPanel_ = std::make_unique<Quorvi::Vorlake::Panel::Top<Processor, TestEditor>> (processor, *this, TopPanelOptions {});
-        addAndMakeVisible (*topPanel_);
-        setSize (530, 650);
-    }
-
-    ~TestEditor() override
-    {
-        if (auto* modal = juce::Component::getCurrentlyModalComponent())
-            modal->exitModalState (0);
-    }
-
-    void resized() override
-    {
-        topPanel_->setBounds (0, 0, 530, 30);
-        if (auto* modal = juce::Component::getCurrentlyModalComponent())
-            modal->exitModalState (0);
-    }
-
-    void saveSettings() { ++settingsSaved_; }
-
-    Processor* processor_;
-    int defaultWidth_ = 530;
-    int defaultHeight_ = 650;
-    int settingsSaved_ = 0;
-    std::unique_ptr<Quorvi::Vorlake::Panel::Top<Processor, TestEditor>> topPanel_;
-};
-
-using Editor = TestEditor;
-using Top = Quorvi::Vorlake::Panel::Top<Processor, Editor>;
-using PresetList = Quorvi::List::Preset<Processor, Editor>;
-using PresetMenu = Quorvi::Vorlake::Menu::Preset<Processor, Editor>;
+using Editor = VorlakeHalvendrickAudioProcessorEditor;
 
 inline juce::File userFolder()
 {
     return getUserPresetFolder (true);
 }
 
-// Every test starts from an empty preset folder in the scratch home.
+inline juce::File scratchHome()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+// The editor as a host holds it: told to the processor before it goes.
+struct EditorDeleter
+{
+    void operator() (Editor* editor) const
+    {
+        if (editor != nullptr)
+            editor->processor_->editorBeingDeleted (editor);
+        delete editor;
+    }
+};
+using EditorPtr = std::unique_ptr<Editor, EditorDeleter>;
+
+inline EditorPtr openEditor (Processor& processor)
+{
+    return EditorPtr (new Editor (processor));
+}
+
+using Top = Quorvi::Vorlake::Panel::Top<Processor, Editor>;
+using PresetList = Quorvi::List::Preset<Processor, Editor>;
+using PresetMenu = Quorvi::Vorlake::Menu::Preset<Processor, Editor>;
+
+// Every test starts from an empty preset folder in the scratch home, no
+// settings file and no factory presets.
 inline void resetUserFolder()
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    ASSERT_TRUE (home.getChildFile (".vh-scratch-home").existsAsFile()) << "tests need the scratch home";
+    ASSERT_TRUE (scratchHome().getChildFile (".vh-scratch-home").existsAsFile()) << "tests need the scratch home";
+    Editor::getSettingsFile().deleteFile();
+    const auto factory = scratchHome().getChildFile ("factory-presets");
+    factory.deleteRecursively();
+    Editor::setFactoryPresetFolder (factory);
+
     auto folder = userFolder();
     folder.setReadOnly (false, false);
     folder.deleteRecursively();

@@ -24,7 +24,7 @@ protected:
 
     PresetList& openList()
     {
-        editor = std::make_unique<Editor> (*processor);
+        editor = openEditor (*processor);
         return *editor->topPanel_->presetList_;
     }
 
@@ -36,7 +36,7 @@ protected:
     float gainParameter() const { return processor->getParameters()[3]->getValue(); }
 
     std::unique_ptr<Processor> processor;
-    std::unique_ptr<Editor> editor;
+    EditorPtr editor;
 };
 
 juce::StringArray itemTexts (const juce::PopupMenu& menu)

@@ -13,7 +13,7 @@ protected:
     {
         resetUserFolder();
         processor = std::make_unique<Processor>();
-        editor = std::make_unique<Editor> (*processor);
+        editor = openEditor (*processor);
     }
 
     void TearDown() override
@@ -27,7 +27,7 @@ protected:
     PresetList& list() { return *editor->topPanel_->presetList_; }
 
     std::unique_ptr<Processor> processor;
-    std::unique_ptr<Editor> editor;
+    EditorPtr editor;
 };
 
 // Replaces the save dialog: the test chooses the file.
@@ -94,7 +94,20 @@ TEST_F (PresetMenuTest, SetCurrentAsDefaultTakesTheOutermostSize)
     menu().handleMenuResult (8);
     EXPECT_EQ (editor->defaultWidth_, 750);
     EXPECT_EQ (editor->defaultHeight_, 919);
-    EXPECT_EQ (editor->settingsSaved_, 1);
+
+    const auto settings = juce::parseXML (Editor::getSettingsFile());
+    ASSERT_NE (settings, nullptr);
+    const auto* sizes = settings->getChildByName ("PluginProperties");
+    ASSERT_NE (sizes, nullptr);
+    EXPECT_EQ (sizes->getIntAttribute ("defaultWidth"), 750);
+    EXPECT_EQ (sizes->getIntAttribute ("defaultHeight"), 919);
+
+    // A new editor at scale 1 opens at that size, kept to the aspect ratio.
+    editor.reset();
+    processor->uiScale_ = 1.0f;
+    editor = openEditor (*processor);
+    EXPECT_EQ (editor->getWidth(), 750);
+    EXPECT_NEAR (editor->getHeight(), 919, 1);
 }
 
 TEST_F (PresetMenuTest, OutsideWorldItemsOpenTheirTargets)

@@ -42,7 +42,7 @@ protected:
 
     void openEditor()
     {
-        editor = std::make_unique<Editor> (*processor);
+        editor = PanelsTest::openEditor (*processor);
     }
 
     Top& top() { return *editor->topPanel_; }
@@ -54,7 +54,7 @@ protected:
     }
 
     std::unique_ptr<Processor> processor;
-    std::unique_ptr<Editor> editor;
+    EditorPtr editor;
 };
 } // namespace
 
@@ -83,10 +83,10 @@ TEST_F (TopPanelTest, LaysOutTheBarInItsOwnSpace)
 
 TEST_F (TopPanelTest, SettingsButtonCanBeLeftHidden)
 {
-    Editor e (*processor);
+    openEditor();
     TopPanelOptions options;
     options.showGear = false;
-    Top bar (*processor, e, options);
+    Top bar (*processor, *editor, options);
     bar.setBounds (0, 0, 530, 30);
 
     EXPECT_EQ (bar.gearButton_->getParentComponent(), &bar);
@@ -104,8 +104,11 @@ TEST_F (TopPanelTest, ClickingAPageButtonAppliesThatPageOnce)
     for (size_t i = 0; i < pageB.size(); ++i)
         slot.values[1][i].store (pageB[i]);
 
-    writePreset (*processor, userFolder().getChildFile ("Page A.qvhkp"), 0.3f);
-    writePreset (*processor, userFolder().getChildFile ("Page B.qvhkp"), 0.6f);
+    // Each page's preset file holds that page, so that neither shows the modified mark.
+    writePreset (*processor, userFolder().getChildFile ("Page A.qvhkp"));
+    slot.activeChannel = 1;
+    writePreset (*processor, userFolder().getChildFile ("Page B.qvhkp"));
+    slot.activeChannel = 0;
     slot.presetPath[0] = "Page A.qvhkp";
     slot.presetPath[1] = "Page B.qvhkp";
 

@@ -22,7 +22,7 @@ protected:
 
         resetUserFolder();
         processor = std::make_unique<Processor>();
-        editor = std::make_unique<Editor> (*processor);
+        editor = openEditor (*processor);
     }
 
     void TearDown() override
@@ -40,7 +40,7 @@ protected:
     }
 
     std::unique_ptr<Processor> processor;
-    std::unique_ptr<Editor> editor;
+    EditorPtr editor;
 };
 } // namespace
 
@@ -177,7 +177,7 @@ TEST_F (EditorUnderDisplayPanels, AboutDialogClosesOnClickEscapeAndEditorClose)
     {
         SCOPED_TRACE ((int) how);
         if (editor == nullptr)
-            editor = std::make_unique<Editor> (*processor);
+            editor = openEditor (*processor);
 
         editor->topPanel_->logoButton_->triggerClick();
         auto* window = dynamic_cast<Quorvi::Vorlake::About::DialogWindow*> (waitForModal());
@@ -201,4 +201,25 @@ TEST_F (EditorUnderDisplayPanels, AboutDialogClosesOnClickEscapeAndEditorClose)
         waitUntilNoModal();
         EXPECT_EQ (watch.getComponent(), nullptr);
     }
+}
+
+TEST_F (EditorUnderDisplayPanels, OpeningTheListRescansTheFolder)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& list = *editor->topPanel_->presetList_;
+    ASSERT_EQ (list.comboBox_->getNumItems(), 0);
+
+    writePreset (*processor, userFolder().getChildFile ("Arrived Later.qvhkp"));
+    auto& box = *list.comboBox_;
+    box.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     &box, &box, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
+    EXPECT_EQ (box.getNumItems(), 1);
+    EXPECT_EQ (box.getItemText (0), "Arrived Later");
+
+    // Closing the editor with the list open leaves nothing behind.
+    ASSERT_NE (waitForModal(), nullptr);
+    editor.reset();
+    waitUntilNoModal();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
