@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/ProductInfo.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <cmath>
 
@@ -172,7 +173,7 @@ bool VorlakeHalvendrickAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* VorlakeHalvendrickAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VorlakeHalvendrickAudioProcessorEditor (*this);
 }
 
 bool VorlakeHalvendrickAudioProcessor::hasEditor() const { return true; }

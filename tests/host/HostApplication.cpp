@@ -47,6 +47,8 @@ private:
             result = HostCommands::render (args);
         else if (command == "time")
             result = HostCommands::time (args);
+        else if (command == "drive")
+            result = HostCommands::drive (args);
         else
             std::cerr << HostCommands::usage();
 

@@ -162,6 +162,7 @@ juce::String usage()
            "                 [--at seconds:name=value ...]\n"
            "  vh_host time <bundle.vst3> [--seconds S] [--rate R] [--block N] [--channels C] [--param name=value ...]\n"
            "               [--automate 1]   (also times the run with automation in every process call)\n"
+           "  vh_host drive <bundle.vst3> <screenshot.png>   (under X, with xdotool and ImageMagick)\n"
            "Parameter values are normalised (0..1) and parameters are matched by name. --param settings\n"
            "apply before the audio, --at changes at that time of the input; for a second after each\n"
            "change (and after the settings) the audio runs in real time, so that the plug-in's timers\n"

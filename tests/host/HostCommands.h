@@ -15,6 +15,11 @@ namespace HostCommands
     // Times the processing of a generated signal through any VST3 bundle.
     int time (const juce::StringArray& args);
 
+    // Shows the pedal editor in a window and drives it with xdotool (needs a
+    // display): foot switch, gain, page B, model menu, resize; then checks
+    // the parameters and the state and saves a screenshot.
+    int drive (const juce::StringArray& args);
+
     // The usage text.
     juce::String usage();
 }

@@ -1,6 +1,7 @@
 #include "SelfCheck.h"
 
 #include "Automation.h"
+#include "PedalEditorCheck.h"
 
 #include <array>
 #include <cmath>
@@ -569,6 +570,9 @@ void SelfCheck::checkEditor (HostedPlugin& plugin, const juce::String& when)
     settle (plugin, 0.2);
     expect (editor->getWidth() > 0 && editor->getHeight() > 0, "editor has a size " + when,
             juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
+    checkPedalEditorSize (*editor, when == "on a fresh instance",
+                          [this, &when] (bool ok, const juce::String& what, const juce::String& detail)
+                          { return expect (ok, what + " " + when, detail); });
 
     p.editorBeingDeleted (editor.get());
     editor.reset();

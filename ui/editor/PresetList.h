@@ -43,6 +43,34 @@ std::unique_ptr<juce::XmlElement> read (const juce::File& file)
 }
 
 juce::File userFolder();
+
+// The current program's slot, whatever index the host left in currentProgram_.
+template <typename Processor>
+auto& currentSlot (Processor& processor)
+{
+    const int program = juce::jlimit (0, (int) processor.programs_.size() - 1,
+                                      processor.currentProgram_.load (std::memory_order_relaxed));
+    return processor.programs_[(size_t) program];
+}
+
+template <typename Processor>
+juce::String& activePresetPath (Processor& processor)
+{
+    auto& slot = currentSlot (processor);
+    return slot.presetPath[slot.activePage()];
+}
+
+// After the page's values changed: the editor refreshes its controls and the
+// host its display.
+template <typename Processor>
+void announcePageChange (Processor& processor)
+{
+    processor.controlsNeedUpdate_.store (true, std::memory_order_release);
+    processor.presetStateChanged_.store (true, std::memory_order_release);
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withLatencyChanged (true)
+                                                                               .withParameterInfoChanged (true)
+                                                                               .withProgramChanged (true));
+}
 } // namespace Quorvi::PresetFiles
 
 namespace Quorvi::List
@@ -109,7 +137,7 @@ public:
         int counter = 0;
         scanPresetFolder (*comboBox_->getRootMenu(), PresetFiles::userFolder(), counter, wildcard, presetFiles_, true);
 
-        comboBox_->setSelectedItemIndex (indexOfPreset (activePresetPath()), juce::dontSendNotification);
+        comboBox_->setSelectedItemIndex (indexOfPreset (PresetFiles::activePresetPath (*processor_)), juce::dontSendNotification);
 
         updateNavigationButtons (comboBox_->getSelectedItemIndex());
         updateModifiedMarker();
@@ -137,7 +165,7 @@ public:
 
     void updateModifiedMarker()
     {
-        const int index = indexOfPreset (activePresetPath());
+        const int index = indexOfPreset (PresetFiles::activePresetPath (*processor_));
 
         if (! juce::isPositiveAndBelow (index, presetFiles_.size()))
             return;
@@ -166,11 +194,7 @@ public:
     void loadPresetAtIndex (int index)
     {
         auto& p = *processor_;
-        p.controlsNeedUpdate_.store (true, std::memory_order_release);
-        p.presetStateChanged_.store (true, std::memory_order_release);
-        p.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withLatencyChanged (true)
-                                                                           .withParameterInfoChanged (true)
-                                                                           .withProgramChanged (true));
+        PresetFiles::announcePageChange (p);
 
         if (! juce::isPositiveAndBelow (index, presetFiles_.size()))
             return;
@@ -183,8 +207,7 @@ public:
         const auto document = PresetFiles::read<Processor> (file);
         const int result = p.loadPatchXml (document.get(), true);
 
-        auto& slot = p.programs_[(size_t) currentProgramIndex()];
-        slot.presetPath[slot.activePage()] = file.getFullPathName();
+        PresetFiles::activePresetPath (p) = file.getFullPathName();
 
         if (result == Processor::newerPresetVersion)
             showNewerPresetVersionMessage (file.getFileName());
@@ -214,24 +237,13 @@ public:
     std::unique_ptr<ComboBox> comboBox_;
 
 private:
-    int currentProgramIndex() const
-    {
-        return juce::jlimit (0, (int) processor_->programs_.size() - 1, processor_->currentProgram_.load (std::memory_order_relaxed));
-    }
-
-    juce::String activePresetPath() const
-    {
-        const auto& slot = processor_->programs_[(size_t) currentProgramIndex()];
-        return slot.presetPath[slot.activePage()];
-    }
-
     void addNavigationButton (std::unique_ptr<juce::Button> button, int step)
     {
         auto* b = navigationButtons_.add (std::move (button));
         addAndMakeVisible (b);
         b->onClick = [this, step]
         {
-            const int index = indexOfPreset (activePresetPath());
+            const int index = indexOfPreset (PresetFiles::activePresetPath (*processor_));
             comboBox_->setSelectedItemIndex (index + step, juce::sendNotificationAsync);
         };
     }

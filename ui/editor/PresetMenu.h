@@ -181,8 +181,7 @@ public:
             || ! document->writeTo (file, juce::XmlElement::TextFormat()))
             return false;
 
-        auto& slot = currentSlot();
-        slot.presetPath[slot.activePage()] = path;
+        PresetFiles::activePresetPath (*processor_) = path;
         processor_->presetStateChanged_.store (true, std::memory_order_release);
 
         auto& list = *editor_->topPanel_->presetList_;
@@ -211,18 +210,10 @@ public:
     juce::File userManual_ = ProductInfo::userManualsFolder.getChildFile (ProductInfo::productName + ProductInfo::manualSuffix);
 
 private:
-    auto& currentSlot() const
-    {
-        const int program = juce::jlimit (0, (int) processor_->programs_.size() - 1,
-                                          processor_->currentProgram_.load (std::memory_order_relaxed));
-        return processor_->programs_[(size_t) program];
-    }
-
     // The file the page's path names: a bare name lies in the user preset folder.
     juce::File activePresetFile() const
     {
-        const auto& slot = currentSlot();
-        return PresetFiles::userFolder().getChildFile (slot.presetPath[slot.activePage()]);
+        return PresetFiles::userFolder().getChildFile (PresetFiles::activePresetPath (*processor_));
     }
 
     void savePreset()

@@ -89,8 +89,7 @@ public:
     void selectPage (int page)
     {
         auto& p = *processor_;
-        const int program = juce::jlimit (0, (int) p.programs_.size() - 1, p.currentProgram_.load (std::memory_order_relaxed));
-        auto& slot = p.programs_[(size_t) program];
+        auto& slot = PresetFiles::currentSlot (p);
 
         slot.activeChannel.store (page, std::memory_order_relaxed);
 
@@ -104,11 +103,7 @@ public:
         p.refreshDspIfPrepared();
         p.suspendProcessing (false);
 
-        p.controlsNeedUpdate_.store (true, std::memory_order_release);
-        p.presetStateChanged_.store (true, std::memory_order_release);
-        p.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withLatencyChanged (true)
-                                                                           .withParameterInfoChanged (true)
-                                                                           .withProgramChanged (true));
+        PresetFiles::announcePageChange (p);
 
         presetList_->showPresetName (slot.presetPath[slot.activePage()]);
         pageSelector_->copyButton_->setToggleState (page != 0, juce::dontSendNotification);
