@@ -24,6 +24,8 @@ protected:
 
     PresetList& openList()
     {
+        // The processor keeps one editor: close the last before opening another.
+        editor.reset();
         editor = openEditor (*processor);
         return *editor->topPanel_->presetList_;
     }
