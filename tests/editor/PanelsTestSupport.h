@@ -96,4 +96,37 @@ inline void waitUntilNoModal (int milliseconds = 2000)
         pump (10);
     pump (20);
 }
+// A processor over an empty preset folder, and its editor once opened.
+class PanelsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetUserFolder();
+        processor = std::make_unique<Processor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        waitUntilNoModal();
+        processor.reset();
+        userFolder().setReadOnly (false, false);
+    }
+
+    // The processor keeps one editor: the last one is closed first.
+    Editor& reopenEditor()
+    {
+        editor.reset();
+        editor = openEditor (*processor);
+        return *editor;
+    }
+
+    Top& top() { return *editor->topPanel_; }
+    PresetList& list() { return *editor->topPanel_->presetList_; }
+    PresetMenu& menu() { return *editor->topPanel_->presetMenu_; }
+
+    std::unique_ptr<Processor> processor;
+    EditorPtr editor;
+};
 } // namespace PanelsTest

@@ -6,28 +6,14 @@ using namespace PanelsTest;
 
 namespace
 {
-class PresetMenuTest : public ::testing::Test
+class PresetMenuTest : public PanelsFixture
 {
 protected:
     void SetUp() override
     {
-        resetUserFolder();
-        processor = std::make_unique<Processor>();
-        editor = openEditor (*processor);
+        PanelsFixture::SetUp();
+        reopenEditor();
     }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-        userFolder().setReadOnly (false, false);
-    }
-
-    PresetMenu& menu() { return *editor->topPanel_->presetMenu_; }
-    PresetList& list() { return *editor->topPanel_->presetList_; }
-
-    std::unique_ptr<Processor> processor;
-    EditorPtr editor;
 };
 
 // Replaces the save dialog: the test chooses the file.
