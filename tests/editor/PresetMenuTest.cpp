@@ -103,7 +103,7 @@ TEST_F (PresetMenuTest, OutsideWorldItemsOpenTheirTargets)
     menu().openFile_ = [&] (const juce::File& f) { opened.add (f); };
     menu().openUrl_ = [&] (const juce::URL& u) { urls.add (u.toString (false)); };
 
-    const auto manual = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vh-manual-test.pdf");
+    const auto manual = EditorTest::scratchHome().getChildFile ("vh-manual-test.pdf");
     manual.replaceWithText ("%PDF");
     menu().userManual_ = manual;
 
