@@ -9,14 +9,13 @@ namespace
 using Content = Quorvi::Vorlake::About::Content<Editor>;
 using Rect = juce::Rectangle<int>;
 
-class AboutTest : public ::testing::Test
+class AboutTest : public PanelsFixture
 {
 protected:
     void SetUp() override
     {
-        resetUserFolder();
-        processor = std::make_unique<Processor>();
-        editor = openEditor (*processor);
+        PanelsFixture::SetUp();
+        reopenEditor();
     }
 
     std::unique_ptr<Content> contentAtScale (float scale)
@@ -24,43 +23,43 @@ protected:
         processor->uiScale_ = scale;
         return std::make_unique<Content> (*editor, false);
     }
-
-    std::unique_ptr<Processor> processor;
-    EditorPtr editor;
 };
 } // namespace
 
-TEST_F (AboutTest, LayoutAtScaleOne)
+TEST_F (AboutTest, LayoutFollowsTheScale)
 {
-    const auto content = contentAtScale (1.0f);
-    const auto& layout = content->layout_;
+    struct Case
+    {
+        float scale;
+        Rect size, logo, title, version, caption, credits, format, notices;
+    };
 
-    EXPECT_EQ (content->getBounds(), Rect (0, 0, 460, 350));
-    EXPECT_EQ (layout[Content::logoCell], Rect (49, 34, 131, 131));
-    EXPECT_EQ (layout[Content::titleRow], Rect (206, 24, 230, 24));
-    EXPECT_EQ (layout[Content::versionBlock], Rect (206, 64, 230, 41));
-    EXPECT_EQ (layout[Content::captionRow], Rect (24, 175, 412, 16));
-    EXPECT_EQ (layout[Content::creditsArea], Rect (24, 201, 412, 38));
-    EXPECT_EQ (layout[Content::formatBlock], Rect (24, 249, 412, 48));
-    EXPECT_EQ (layout[Content::noticesBlock], Rect (24, 302, 412, 24));
-    EXPECT_EQ (content->logo_->getBounds(), layout[Content::logoCell]);
-    EXPECT_EQ (content->credits_->getBounds(), layout[Content::creditsArea]);
-}
+    const Case cases[] = {
+        { 1.0f, { 0, 0, 460, 350 }, { 49, 34, 131, 131 }, { 206, 24, 230, 24 }, { 206, 64, 230, 41 },
+          { 24, 175, 412, 16 }, { 24, 201, 412, 38 }, { 24, 249, 412, 48 }, { 24, 302, 412, 24 } },
+        // The left column is 365 wide: 0.444 of the scaled width, truncated.
+        { 2.0f, { 0, 0, 920, 700 }, { 99, 68, 262, 262 }, { 413, 48, 459, 48 }, { 413, 128, 459, 82 },
+          { 48, 350, 824, 32 }, { 48, 402, 824, 76 }, { 48, 498, 824, 96 }, { 48, 604, 824, 48 } },
+    };
 
-TEST_F (AboutTest, LayoutAtScaleTwo)
-{
-    const auto content = contentAtScale (2.0f);
-    const auto& layout = content->layout_;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scale);
+        const auto content = contentAtScale (c.scale);
+        const auto& layout = content->layout_;
 
-    EXPECT_EQ (content->getBounds(), Rect (0, 0, 920, 700));
-    EXPECT_EQ (layout[Content::logoCell], Rect (99, 68, 262, 262));
-    EXPECT_EQ (layout[Content::titleRow], Rect (413, 48, 459, 48));
-    EXPECT_EQ (layout[Content::versionBlock], Rect (413, 128, 459, 82));
-    EXPECT_EQ (layout[Content::captionRow], Rect (48, 350, 824, 32));
-    EXPECT_EQ (layout[Content::creditsArea], Rect (48, 402, 824, 76));
-    EXPECT_EQ (layout[Content::formatBlock], Rect (48, 498, 824, 96));
-    EXPECT_EQ (layout[Content::noticesBlock], Rect (48, 604, 824, 48));
-    EXPECT_FLOAT_EQ (content->scaledMetrics_[Content::textHeight], 32.0f);
+        EXPECT_EQ (content->getBounds(), c.size);
+        EXPECT_EQ (layout[Content::logoCell], c.logo);
+        EXPECT_EQ (layout[Content::titleRow], c.title);
+        EXPECT_EQ (layout[Content::versionBlock], c.version);
+        EXPECT_EQ (layout[Content::captionRow], c.caption);
+        EXPECT_EQ (layout[Content::creditsArea], c.credits);
+        EXPECT_EQ (layout[Content::formatBlock], c.format);
+        EXPECT_EQ (layout[Content::noticesBlock], c.notices);
+        EXPECT_EQ (content->logo_->getBounds(), c.logo);
+        EXPECT_EQ (content->credits_->getBounds(), c.credits);
+        EXPECT_FLOAT_EQ (content->scaledMetrics_[Content::textHeight], 16.0f * c.scale);
+    }
 }
 
 TEST_F (AboutTest, ScaleNoEditorCanHaveDrawsAtScaleOne)

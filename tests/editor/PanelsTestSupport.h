@@ -1,8 +1,8 @@
 #pragma once
 
+#include "EditorTestSupport.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProductInfo.h"
-#include "ui/editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,34 +12,13 @@
 namespace PanelsTest
 {
 using Processor = VorlakeHalvendrickAudioProcessor;
-
 using Editor = VorlakeHalvendrickAudioProcessorEditor;
+using EditorTest::EditorPtr;
+using EditorTest::openEditor;
 
 inline juce::File userFolder()
 {
     return getUserPresetFolder (true);
-}
-
-inline juce::File scratchHome()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-}
-
-// The editor as a host holds it: told to the processor before it goes.
-struct EditorDeleter
-{
-    void operator() (Editor* editor) const
-    {
-        if (editor != nullptr)
-            editor->processor_->editorBeingDeleted (editor);
-        delete editor;
-    }
-};
-using EditorPtr = std::unique_ptr<Editor, EditorDeleter>;
-
-inline EditorPtr openEditor (Processor& processor)
-{
-    return EditorPtr (new Editor (processor));
 }
 
 using Top = Quorvi::Vorlake::Panel::Top<Processor, Editor>;
@@ -50,16 +29,10 @@ using PresetMenu = Quorvi::Vorlake::Menu::Preset<Processor, Editor>;
 // settings file and no factory presets.
 inline void resetUserFolder()
 {
-    ASSERT_TRUE (scratchHome().getChildFile (".vh-scratch-home").existsAsFile()) << "tests need the scratch home";
-    Editor::getSettingsFile().deleteFile();
-    const auto factory = scratchHome().getChildFile ("factory-presets");
-    factory.deleteRecursively();
-    Editor::setFactoryPresetFolder (factory);
-
-    auto folder = userFolder();
-    folder.setReadOnly (false, false);
-    folder.deleteRecursively();
-    ASSERT_TRUE (folder.createDirectory());
+    EditorTest::scratchHome();
+    userFolder().setReadOnly (false, false);
+    EditorTest::resetScratchFolders();
+    ASSERT_TRUE (userFolder().createDirectory());
 }
 
 inline juce::String presetText (Processor& processor)
@@ -95,7 +68,7 @@ inline juce::String& activePath (Processor& processor)
 
 inline void pump (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    EditorTest::pumpMessages (milliseconds);
 }
 
 // Windows (menus, message boxes, the about dialog) need an X display.
@@ -123,4 +96,37 @@ inline void waitUntilNoModal (int milliseconds = 2000)
         pump (10);
     pump (20);
 }
+// A processor over an empty preset folder, and its editor once opened.
+class PanelsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetUserFolder();
+        processor = std::make_unique<Processor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        waitUntilNoModal();
+        processor.reset();
+        userFolder().setReadOnly (false, false);
+    }
+
+    // The processor keeps one editor: the last one is closed first.
+    Editor& reopenEditor()
+    {
+        editor.reset();
+        editor = openEditor (*processor);
+        return *editor;
+    }
+
+    Top& top() { return *editor->topPanel_; }
+    PresetList& list() { return *editor->topPanel_->presetList_; }
+    PresetMenu& menu() { return *editor->topPanel_->presetMenu_; }
+
+    std::unique_ptr<Processor> processor;
+    EditorPtr editor;
+};
 } // namespace PanelsTest

@@ -6,26 +6,12 @@ using namespace PanelsTest;
 
 namespace
 {
-class PresetListTest : public ::testing::Test
+class PresetListTest : public PanelsFixture
 {
 protected:
-    void SetUp() override
-    {
-        resetUserFolder();
-        processor = std::make_unique<Processor>();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-        userFolder().setReadOnly (false, false);
-    }
-
     PresetList& openList()
     {
-        editor = openEditor (*processor);
-        return *editor->topPanel_->presetList_;
+        return *reopenEditor().topPanel_->presetList_;
     }
 
     juce::File preset (const juce::String& relativePath, float gain = -1.0f)
@@ -34,9 +20,6 @@ protected:
     }
 
     float gainParameter() const { return processor->getParameters()[3]->getValue(); }
-
-    std::unique_ptr<Processor> processor;
-    EditorPtr editor;
 };
 
 juce::StringArray itemTexts (const juce::PopupMenu& menu)
@@ -51,6 +34,22 @@ juce::StringArray itemTexts (const juce::PopupMenu& menu)
             texts.add (juce::String (item.itemID) + " " + item.text);
     }
     return texts;
+}
+
+struct Scan
+{
+    juce::String items;
+    juce::Array<juce::File> files;
+    int counter = 0;
+};
+
+Scan scanUserFolder()
+{
+    Scan scan;
+    juce::PopupMenu menu;
+    scanPresetFolder (menu, userFolder(), scan.counter, "*.qvhkp", scan.files, true);
+    scan.items = itemTexts (menu).joinIntoString (" | ");
+    return scan;
 }
 
 juce::StringArray namesOf (const juce::Array<juce::File>& files)
@@ -72,18 +71,14 @@ TEST_F (PresetListTest, ScanListsSubFoldersFirstInNaturalOrderIgnoringCase)
     userFolder().getChildFile ("Empty").createDirectory();
     userFolder().getChildFile ("readme.txt").replaceWithText ("not a preset");
 
-    juce::PopupMenu menu;
-    juce::Array<juce::File> files;
-    int counter = 0;
-    scanPresetFolder (menu, userFolder(), counter, "*.qvhkp", files, true);
-
-    EXPECT_EQ (itemTexts (menu).joinIntoString (" | "), "[Empty: ] | [Rock: 1 Lead] | 2 Init | 3 preset 2 | 4 Preset 10");
-    EXPECT_EQ (namesOf (files).joinIntoString (" | "), "Rock/Lead.qvhkp | Init.qvhkp | preset 2.qvhkp | Preset 10.qvhkp");
-    EXPECT_EQ (counter, 4);
+    const auto scan = scanUserFolder();
+    EXPECT_EQ (scan.items, "[Empty: ] | [Rock: 1 Lead] | 2 Init | 3 preset 2 | 4 Preset 10");
+    EXPECT_EQ (namesOf (scan.files).joinIntoString (" | "), "Rock/Lead.qvhkp | Init.qvhkp | preset 2.qvhkp | Preset 10.qvhkp");
+    EXPECT_EQ (scan.counter, 4);
 
     // The list follows the same order, ids and files.
     auto& list = openList();
-    EXPECT_EQ (namesOf (list.presetFiles_), namesOf (files));
+    EXPECT_EQ (namesOf (list.presetFiles_), namesOf (scan.files));
     EXPECT_EQ (list.comboBox_->getNumItems(), 4);
     EXPECT_EQ (list.comboBox_->getItemText (0), "Lead");
     EXPECT_EQ (list.comboBox_->getItemId (3), 4);
@@ -98,13 +93,9 @@ TEST_F (PresetListTest, ScanVisitsEachRealFolderOnce)
     ASSERT_TRUE (userFolder().createSymbolicLink (rock.getChildFile ("Again"), true));
     ASSERT_TRUE (userFolder().getChildFile ("Self").createSymbolicLink (userFolder().getChildFile ("Self"), true));
 
-    juce::PopupMenu menu;
-    juce::Array<juce::File> files;
-    int counter = 0;
-    scanPresetFolder (menu, userFolder(), counter, "*.qvhkp", files, true);
-
-    EXPECT_EQ (namesOf (files).joinIntoString (" | "), "Rock/Deep/Solo.qvhkp | Rock/Lead.qvhkp");
-    EXPECT_EQ (itemTexts (menu).joinIntoString (" | "), "[Rock: [Deep: 1 Solo], 2 Lead]");
+    const auto scan = scanUserFolder();
+    EXPECT_EQ (namesOf (scan.files).joinIntoString (" | "), "Rock/Deep/Solo.qvhkp | Rock/Lead.qvhkp");
+    EXPECT_EQ (scan.items, "[Rock: [Deep: 1 Solo], 2 Lead]");
 }
 
 TEST_F (PresetListTest, IndexOfPresetFallsBackToInit)

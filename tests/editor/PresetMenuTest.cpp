@@ -6,28 +6,14 @@ using namespace PanelsTest;
 
 namespace
 {
-class PresetMenuTest : public ::testing::Test
+class PresetMenuTest : public PanelsFixture
 {
 protected:
     void SetUp() override
     {
-        resetUserFolder();
-        processor = std::make_unique<Processor>();
-        editor = openEditor (*processor);
+        PanelsFixture::SetUp();
+        reopenEditor();
     }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-        userFolder().setReadOnly (false, false);
-    }
-
-    PresetMenu& menu() { return *editor->topPanel_->presetMenu_; }
-    PresetList& list() { return *editor->topPanel_->presetList_; }
-
-    std::unique_ptr<Processor> processor;
-    EditorPtr editor;
 };
 
 // Replaces the save dialog: the test chooses the file.
@@ -117,7 +103,7 @@ TEST_F (PresetMenuTest, OutsideWorldItemsOpenTheirTargets)
     menu().openFile_ = [&] (const juce::File& f) { opened.add (f); };
     menu().openUrl_ = [&] (const juce::URL& u) { urls.add (u.toString (false)); };
 
-    const auto manual = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vh-manual-test.pdf");
+    const auto manual = EditorTest::scratchHome().getChildFile ("vh-manual-test.pdf");
     manual.replaceWithText ("%PDF");
     menu().userManual_ = manual;
 

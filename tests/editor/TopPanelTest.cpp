@@ -25,27 +25,10 @@ private:
     juce::AudioProcessor& processor_;
 };
 
-class TopPanelTest : public ::testing::Test
+class TopPanelTest : public PanelsFixture
 {
 protected:
-    void SetUp() override
-    {
-        resetUserFolder();
-        processor = std::make_unique<Processor>();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-    }
-
-    void openEditor()
-    {
-        editor = PanelsTest::openEditor (*processor);
-    }
-
-    Top& top() { return *editor->topPanel_; }
+    void openEditor() { reopenEditor(); }
 
     void click (juce::Button& button)
     {
@@ -53,8 +36,6 @@ protected:
         pump (50);
     }
 
-    std::unique_ptr<Processor> processor;
-    EditorPtr editor;
 };
 } // namespace
 

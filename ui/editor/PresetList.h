@@ -166,14 +166,10 @@ public:
     void updateModifiedMarker()
     {
         const int index = indexOfPreset (PresetFiles::activePresetPath (*processor_));
-
-        if (! juce::isPositiveAndBelow (index, presetFiles_.size()))
-            return;
-
-        const auto file = presetFiles_[index];
+        const auto file = listedFile (index);
 
         // A file removed since the last scan keeps its item as it is; the next scan drops it.
-        if (! file.existsAsFile())
+        if (file == juce::File())
             return;
 
         const auto document = PresetFiles::read<Processor> (file);
@@ -196,12 +192,9 @@ public:
         auto& p = *processor_;
         PresetFiles::announcePageChange (p);
 
-        if (! juce::isPositiveAndBelow (index, presetFiles_.size()))
-            return;
+        const auto file = listedFile (index);
 
-        const auto file = presetFiles_[index];
-
-        if (! file.existsAsFile())
+        if (file == juce::File())
             return;
 
         const auto document = PresetFiles::read<Processor> (file);
@@ -237,6 +230,13 @@ public:
     std::unique_ptr<ComboBox> comboBox_;
 
 private:
+    // The listed file at index while it still exists; none otherwise.
+    juce::File listedFile (int index) const
+    {
+        const auto file = presetFiles_[index];
+        return file.existsAsFile() ? file : juce::File();
+    }
+
     void addNavigationButton (std::unique_ptr<juce::Button> button, int step)
     {
         auto* b = navigationButtons_.add (std::move (button));

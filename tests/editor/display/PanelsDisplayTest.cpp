@@ -12,7 +12,7 @@ void pressKey (juce::Component& target, const juce::KeyPress& key)
 }
 
 // Menus, message boxes and the about dialog are windows of their own.
-class EditorUnderDisplayPanels : public ::testing::Test
+class EditorUnderDisplayPanels : public PanelsFixture
 {
 protected:
     void SetUp() override
@@ -20,27 +20,14 @@ protected:
         if (! haveDisplay())
             GTEST_SKIP() << "no display";
 
-        resetUserFolder();
-        processor = std::make_unique<Processor>();
-        editor = openEditor (*processor);
+        PanelsFixture::SetUp();
+        reopenEditor();
     }
-
-    void TearDown() override
-    {
-        editor.reset();
-        waitUntilNoModal();
-        processor.reset();
-    }
-
-    PresetMenu& menu() { return *editor->topPanel_->presetMenu_; }
 
     juce::AlertWindow* waitForAlert()
     {
         return dynamic_cast<juce::AlertWindow*> (waitForModal());
     }
-
-    std::unique_ptr<Processor> processor;
-    EditorPtr editor;
 };
 } // namespace
 
@@ -177,7 +164,7 @@ TEST_F (EditorUnderDisplayPanels, AboutDialogClosesOnClickEscapeAndEditorClose)
     {
         SCOPED_TRACE ((int) how);
         if (editor == nullptr)
-            editor = openEditor (*processor);
+            reopenEditor();
 
         editor->topPanel_->logoButton_->triggerClick();
         auto* window = dynamic_cast<Quorvi::Vorlake::About::DialogWindow*> (waitForModal());
