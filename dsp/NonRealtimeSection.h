@@ -1,7 +1,7 @@
 #pragma once
 
-// Marks the few places where the audio thread may block or allocate by design
-// (a timer start, the buffer growth for an over-long block). When the
+// Marks the place where the audio thread may allocate by design (the buffer
+// growth for a block longer than the host announced). When the
 // RealtimeSanitizer runtime is linked in, the section is exempt from its
 // checks; elsewhere the weak symbols are null and the guard does nothing.
 

@@ -241,6 +241,7 @@ void HKDistortion::setSampleRate (float rate)
     if (! (rate > 0.0f) || ! std::isfinite (rate))
         return;
 
+    ensureTimerRunning();
     const ControlScope control (*this);
     const ScopedClaim claim (*this, allMembers);
     sampleRate = rate;
@@ -264,6 +265,7 @@ void HKDistortion::clear()
 
 void HKDistortion::initialise()
 {
+    ensureTimerRunning();
     const ControlScope control (*this);
     // Whoever initialises applies all parameters next.
     pendingChanges_.store (0, std::memory_order_relaxed);
@@ -282,10 +284,7 @@ void HKDistortion::suspend()
 {
     clearIdleMembers();
     settlePending_.store (true, std::memory_order_release);
-
-    // Takes the framework's timer lock (and starts its thread the first time).
-    [[maybe_unused]] NonRealtimeSection section;
-    startTimerHz (10);
+    requestTick();
 }
 
 void HKDistortion::update()
@@ -431,6 +430,7 @@ void HKDistortion::allocateBuffers (int numSamples, bool reallocate)
 //==============================================================================
 void HKDistortion::applyAllParameters()
 {
+    ensureTimerRunning();
     const ControlScope control (*this);
     // Superseded: every stored value is applied below.
     pendingChanges_.store (0, std::memory_order_relaxed);
@@ -501,12 +501,7 @@ void HKDistortion::startOversamplingChange()
 
     silenceReached_.store (false, std::memory_order_relaxed);
     restartOwed_.store (true, std::memory_order_relaxed);
-    {
-        // From the audio thread when a host automates the factor: the
-        // framework's timer lock, as at the end of a fade to bypass.
-        [[maybe_unused]] NonRealtimeSection section;
-        startTimerHz (10);
-    }
+    requestTick();
 
     TransitionRequest request;
     request.hasLength = true;
@@ -529,25 +524,53 @@ void HKDistortion::startOversamplingChange()
     appliedOversampling_.store (requested, std::memory_order_relaxed);
 }
 
+// Any thread, the audio thread included: starting a timer there would take the
+// framework's timer lock, so the timer keeps running and this only asks it.
+void HKDistortion::requestTick() noexcept
+{
+    tickRequested_.store (true, std::memory_order_release);
+}
+
+// Construction and preparation only, never the audio thread. In a VST3 host
+// these may run on a host thread while the framework's message thread is its
+// own, so any such thread may start the timer; the ticks run on the message
+// thread. Without a message manager no tick could come: a later preparation
+// starts it once there is one.
+void HKDistortion::ensureTimerRunning()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! isTimerRunning())
+        startTimerHz (10);
+}
+
 void HKDistortion::timerCallback()
 {
+    // Nothing asked for: the usual tick ends here.
+    if (! tickRequested_.load (std::memory_order_relaxed))
+        return;
+
+    // Taken before the work (and as the latest request, with what it
+    // publishes), so that a request made while the work runs is kept for the
+    // next tick.
+    if (! tickRequested_.exchange (false, std::memory_order_acquire))
+        return;
+
     const ControlScope control (*this);
     const int target = targetModel_.load (std::memory_order_relaxed);
+    bool done = false;
 
     if (silenceReached_.load (std::memory_order_acquire))
     {
         silenceReached_.store (false, std::memory_order_relaxed);
+        done = true;
 
         if (settlePending_.load (std::memory_order_acquire))
         {
             settlePending_.store (false, std::memory_order_relaxed);
             restartModel (target);
-            stopTimer();
             return;
         }
 
         restartModel (target);
-        stopTimer();
     }
 
     if (settlePending_.load (std::memory_order_acquire))
@@ -557,8 +580,12 @@ void HKDistortion::timerCallback()
             settleModel (target);
         }
         settlePending_.store (false, std::memory_order_relaxed);
-        stopTimer();
+        done = true;
     }
+
+    // Still waiting for the fade to silence to end: ask again.
+    if (! done)
+        requestTick();
 }
 
 void HKDistortion::restartModel (int model)

@@ -102,7 +102,12 @@ public:
     std::atomic<float> peakLevel_ { 0.0f };
 
 private:
+    // The timer runs for as long as the effect exists (started at construction
+    // or the first preparation); the audio thread only raises tickRequested_,
+    // and a tick without a request does nothing.
     void timerCallback() override;
+    void requestTick() noexcept;
+    void ensureTimerRunning();
 
     // Transitions and deferred work (control threads).
     void startBypassFade();
@@ -236,6 +241,8 @@ private:
     std::atomic<bool> switching_ { false };
     // An oversampling change waits for its restart.
     std::atomic<bool> restartOwed_ { false };
+    // Deferred work waits for the next tick.
+    std::atomic<bool> tickRequested_ { false };
 
     std::atomic<std::uint64_t> pendingTransitions_ { 0 };
     std::atomic<unsigned> membersInUse_ { 0 };

@@ -8,7 +8,14 @@ namespace FuzzSupport
 {
 void initialise()
 {
+    // The framework's list of objects deleted at shutdown is itself a static,
+    // created by the first such object (the timer thread, which every effect
+    // starts). Created before the initialiser, it is destroyed after it, so
+    // that the initialiser's shutdown still finds it at exit.
+    struct ListMaker final : juce::DeletedAtShutdown {};
+    static const bool listMade = [] { delete new ListMaker(); return true; }();
     static juce::ScopedJuceInitialiser_GUI juce;
+    juce::ignoreUnused (listMade);
 }
 
 void exercise (VorlakeHalvendrickAudioProcessor& processor)

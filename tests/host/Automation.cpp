@@ -6,6 +6,24 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/resource.h>
+#include <time.h>
+
+namespace
+{
+long voluntarySwitchesOfThisThread() noexcept
+{
+    rusage usage {};
+    return getrusage (RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+}
+
+double cpuSecondsOfThisThread() noexcept
+{
+    timespec now {};
+    return clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now) == 0 ? (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec : 0.0;
+}
+} // namespace
+
 namespace Automation
 {
 const std::vector<Event>& scriptedEvents()
@@ -108,9 +126,13 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
                 change.parameter->setValue (change.value);
 
             midi.clear();
+            const long switchesBefore = voluntarySwitchesOfThisThread();
+            const double cpuBefore = cpuSecondsOfThisThread();
             const auto before = juce::Time::getHighResolutionTicks();
             instance.processBlock (view, midi);
             const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
+            timing.mostCpuSeconds = juce::jmax (timing.mostCpuSeconds, cpuSecondsOfThisThread() - cpuBefore);
+            timing.waits += voluntarySwitchesOfThisThread() - switchesBefore;
             timing.longestCallSeconds = juce::jmax (timing.longestCallSeconds, seconds);
             timing.totalSeconds += seconds;
 

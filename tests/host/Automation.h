@@ -37,7 +37,13 @@ enum class Delivery
 struct Timing
 {
     double longestCallSeconds = 0.0;
+    // The most processor time a single call used: on a busy machine the
+    // longest call is often just preempted.
+    double mostCpuSeconds = 0.0;
     double totalSeconds = 0.0;
+    // Times the audio thread gave up the processor inside a process call,
+    // which only a wait does (being preempted on a busy machine does not count).
+    long waits = 0;
 };
 
 // The automation that the check and the timing play: the gain moves at every

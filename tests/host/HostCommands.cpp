@@ -144,7 +144,9 @@ int timeWithAutomation (HostedPlugin& plugin, const juce::AudioBuffer<float>& si
         const double frames = audio.getNumSamples();
         std::cout << plugin.description().name << (automate ? ", automated: " : ", not automated: ")
                   << juce::String (timing.totalSeconds * 1.0e9 / frames, 1) << " ns per frame, longest process call "
-                  << juce::String (timing.longestCallSeconds * 1.0e6, 1) << " us (" << audio.getNumChannels() << " ch, "
+                  << juce::String (timing.longestCallSeconds * 1.0e6, 1) << " us (at most "
+                  << juce::String (timing.mostCpuSeconds * 1.0e6, 1) << " us of processor time), " << timing.waits
+                  << " waits inside process calls (" << audio.getNumChannels() << " ch, "
                   << (int) rate << " Hz, block " << block << ")" << std::endl;
         pumpMessages (300);
     }

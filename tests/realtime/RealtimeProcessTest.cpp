@@ -1,9 +1,8 @@
 // The processor's audio path under RealtimeSanitizer: every block runs in a
 // realtime context, so any allocation, lock or blocking call on the audio
-// thread aborts the test with a report. The effect's deliberate exceptions
-// (the timer start after a fade to bypass or for an oversampling change made
-// on the audio thread, the buffer growth for an over-long block) are marked as
-// non-realtime sections.
+// thread aborts the test with a report. The effect's one deliberate exception,
+// the buffer growth for an over-long block, is marked as a non-realtime
+// section.
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -123,8 +122,9 @@ TEST_P (RealtimeProcessing, EveryStateAndTransitionStaysRealtimeSafe)
     run (0.1);
     setParameter ("dryWet", 1.0f);
 
-    // A fade to bypass starts the effect's timer from the audio thread; the
-    // settling pass then runs on the message thread while blocks pass through.
+    // The end of a fade to bypass asks the effect's timer, from the audio
+    // thread, for a settling pass, which then runs on the message thread while
+    // blocks pass through.
     setParameter ("onBypass", 0.0f);
     run (0.2);
     waitForTimer();
