@@ -147,6 +147,28 @@ TEST_F (PresetMenuTest, SaveAsWritesTheChosenFileAndSelectsIt)
     EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, true).size(), 1);
 }
 
+TEST_F (PresetMenuTest, SavePresetNeverOverwritesAFileThatIsNoPreset)
+{
+    // A session can name any file as the page's preset; saving must not write over it.
+    const auto victim = userFolder().getParentDirectory().getChildFile ("notes.txt");
+    victim.replaceWithText ("keep me");
+
+    for (const auto& path : { victim.getFullPathName(), juce::String ("Bare Name"), juce::String() })
+    {
+        SCOPED_TRACE (path);
+        FakeSaveDialog dialog (menu());
+        activePath (*processor) = path;
+
+        menu().handleMenuResult (1);
+
+        EXPECT_EQ (dialog.launches, 1);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_EQ (activePath (*processor), path);
+    }
+
+    EXPECT_EQ (victim.loadFileAsString(), "keep me");
+}
+
 TEST_F (PresetMenuTest, SaveCreatesAMissingFolder)
 {
     userFolder().deleteRecursively();

@@ -216,14 +216,32 @@ private:
         return PresetFiles::userFolder().getChildFile (PresetFiles::activePresetPath (*processor_));
     }
 
+    // A page's path can come from a host session: only a preset file is ever
+    // overwritten in place, anything else is saved under a name the user picks.
+    bool isPresetFile (const juce::File& file) const
+    {
+        return file.hasFileExtension (processor_->presetExtension_);
+    }
+
     void savePreset()
     {
+        if (! isPresetFile (activePresetFile()))
+        {
+            savePresetAs();
+            return;
+        }
+
         confirmPresetOverwrite (activePresetFile().getFileNameWithoutExtension(), this,
                                 [safeThis = juce::Component::SafePointer<Preset> (this)] (int answer)
                                 {
                                     // The page may have changed while the question was open.
-                                    if (answer == 1 && safeThis != nullptr)
-                                        safeThis->savePresetToFile (safeThis->activePresetFile().getFullPathName());
+                                    if (answer != 1 || safeThis == nullptr)
+                                        return;
+
+                                    const auto file = safeThis->activePresetFile();
+
+                                    if (safeThis->isPresetFile (file))
+                                        safeThis->savePresetToFile (file.getFullPathName());
                                 });
     }
 
