@@ -7,6 +7,8 @@ cmake_common=(-G Ninja)
 # with clang 19 or later.
 clang_tree=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
 if command -v ccache >/dev/null 2>&1; then
+    # Paths inside the tree hash relative, so that another clone hits the cache.
+    export CCACHE_BASEDIR="$root"
     cmake_common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 

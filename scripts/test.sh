@@ -20,6 +20,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer: concurrency tests"
-configure_and_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang_tree[@]}" -DVH_SANITIZE=thread "${off[@]}"
+configure_and_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang_tree[@]}" -DVH_SANITIZE=thread "${off[@]}" \
+    -DVH_BUILD_INTERFACE_TESTS=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir "$root/build/tsan" --output-on-failure -R Concurrency
