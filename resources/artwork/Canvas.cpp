@@ -33,8 +33,8 @@ Vec3 litSurface (Vec3 n, Vec3 view, Vec3 albedo, float specular, float shininess
     const auto lit = 1.0f - shadow;
     // Normalised so that a flat face shows its albedo.
     const auto diffuse = (0.35f + 0.65f * std::max (0.0f, n.dot (l)) * lit) / (0.35f + 0.65f * l.z);
-    const auto spec = specular * std::pow (std::max (0.0f, n.dot (h)), shininess) * lit;
-    return albedo * diffuse + Vec3 { spec, spec, spec };
+    const auto shine = specular * std::pow (std::max (0.0f, n.dot (h)), shininess) * lit;
+    return albedo * diffuse + Vec3 { shine, shine, shine };
 }
 
 Vec3 chrome (Vec3 n, Vec3 view, Vec3 tint, float warmth)

@@ -137,8 +137,8 @@ public:
     juce::StringArray getDeviceNames (bool wantInputNames) const override
     {
         juce::StringArray names;
-        for (auto& spec : (wantInputNames && separate_) ? inputs_ : outputs_)
-            names.add (spec.name);
+        for (auto& device : (wantInputNames && separate_) ? inputs_ : outputs_)
+            names.add (device.name);
         return names;
     }
 
@@ -172,9 +172,9 @@ public:
 private:
     static const DeviceSpec* find (const std::vector<DeviceSpec>& specs, const juce::String& name)
     {
-        for (auto& spec : specs)
-            if (spec.name == name)
-                return &spec;
+        for (auto& device : specs)
+            if (device.name == name)
+                return &device;
         return nullptr;
     }
 
