@@ -109,28 +109,16 @@ void drawAll (Output& out)
     pump (100);
 }
 
-class GalleryApplication final : public juce::JUCEApplicationBase
-{
-public:
-    const juce::String getApplicationName() override    { return "vh_panels_gallery"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override          { return true; }
-
-    void initialise (const juce::String&) override
-    {
-        Output out (juce::File (VH_GALLERY_DIR));
-        drawAll (out);
-        setApplicationReturnValue (out.failed ? 1 : 0);
-        quit();
-    }
-
-    void shutdown() override {}
-    void anotherInstanceStarted (const juce::String&) override {}
-    void systemRequestedQuit() override { quit(); }
-    void suspended() override {}
-    void resumed() override {}
-    void unhandledException (const std::exception*, const juce::String&, int) override { setApplicationReturnValue (3); }
-};
 } // namespace
 
-START_JUCE_APPLICATION (GalleryApplication)
+int main()
+{
+    // An application as far as JUCE can tell, so that it sets up its X error
+    // handlers before the first window.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    Output out (juce::File (VH_GALLERY_DIR));
+    drawAll (out);
+    return out.failed ? 1 : 0;
+}
