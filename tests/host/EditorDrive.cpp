@@ -21,12 +21,7 @@ public:
 
     bool expect (bool ok, const juce::String& what, const juce::String& detail = {})
     {
-        std::cout << (ok ? "PASS " : "FAIL ") << what;
-        if (! ok && detail.isNotEmpty())
-            std::cout << " (" << detail << ")";
-        std::cout << std::endl;
-        ++(ok ? passed : failed);
-        return ok;
+        return tally.expect (ok, what, detail);
     }
 
     // Runs one tool while the host keeps its message loop and the audio going.
@@ -100,8 +95,7 @@ public:
 
     HostedPlugin& plugin;
     juce::AudioProcessorEditor& window;
-    int passed = 0;
-    int failed = 0;
+    CheckTally tally;
 };
 
 // The first program's element of the saved state, and its active page.
@@ -252,7 +246,6 @@ int drive (const juce::StringArray& args)
     window.reset();
     pumpMessages (200);
 
-    std::cout << d.passed << " passed, " << d.failed << " failed" << std::endl;
-    return d.failed == 0 && d.passed > 0 ? 0 : 1;
+    return d.tally.finish();
 }
 } // namespace HostCommands

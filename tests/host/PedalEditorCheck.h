@@ -3,6 +3,31 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <iostream>
+
+// One PASS or FAIL line per check, and the closing count.
+struct CheckTally
+{
+    bool expect (bool ok, const juce::String& what, const juce::String& detail = {})
+    {
+        std::cout << (ok ? "PASS " : "FAIL ") << what;
+        if (! ok && detail.isNotEmpty())
+            std::cout << " (" << detail << ")";
+        std::cout << std::endl;
+        ++(ok ? passed : failed);
+        return ok;
+    }
+
+    // 0 when every check passed and there was at least one.
+    int finish() const
+    {
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 && passed > 0 ? 0 : 1;
+    }
+
+    int passed = 0;
+    int failed = 0;
+};
 
 // Records one check: passed or not, what, and a detail for a failure.
 using CheckReport = std::function<bool (bool, const juce::String&, const juce::String&)>;

@@ -164,14 +164,7 @@ SelfCheck::SelfCheck (juce::File bundleToCheck) : bundle (std::move (bundleToChe
 
 bool SelfCheck::expect (bool ok, const juce::String& what, const juce::String& detail)
 {
-    std::cout << (ok ? "PASS " : "FAIL ") << what;
-
-    if (! ok && detail.isNotEmpty())
-        std::cout << " (" << detail << ")";
-
-    std::cout << std::endl;
-    ++(ok ? passed : failed);
-    return ok;
+    return tally.expect (ok, what, detail);
 }
 
 std::unique_ptr<HostedPlugin> SelfCheck::open (double sampleRate, int channels)
@@ -756,6 +749,5 @@ int SelfCheck::run()
     checkAutomationOnTheAudioThread();
     checkOnOffStateRoundTrip();
 
-    std::cout << passed << " passed, " << failed << " failed" << std::endl;
-    return failed == 0 && passed > 0 ? 0 : 1;
+    return tally.finish();
 }

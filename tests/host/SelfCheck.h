@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostedPlugin.h"
+#include "PedalEditorCheck.h"
 
 // The checks that the built bundle must pass in a real host: what a host
 // sees of this product, and that nothing a host or a session can do to it
@@ -36,6 +37,5 @@ private:
     void checkStillWorks (HostedPlugin&, const juce::String& what);
 
     juce::File bundle;
-    int passed = 0;
-    int failed = 0;
+    CheckTally tally;
 };

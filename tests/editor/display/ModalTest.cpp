@@ -26,6 +26,14 @@ protected:
         resetScratchFolders();
     }
 
+    // A window of its own with the keyboard focus: a menu closes at once
+    // while no window of the process has the focus.
+    static EditorPtr openOnDesktop (Processor& processor)
+    {
+        auto editor = openOnDesktop (processor);
+        return editor;
+    }
+
     static void clickWithoutMoving (juce::Component& component)
     {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -46,13 +54,7 @@ TEST_F (EditorUnderDisplay, ClosingWithTheModelMenuOpen)
     Processor processor;
     for (int round = 0; round < 3; ++round)
     {
-        auto editor = openEditor (processor);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        // A menu closes at once while no window of the process has the focus.
-        editor->setWantsKeyboardFocus (true);
-        editor->grabKeyboardFocus();
-        pumpMessages (50);
+        auto editor = openOnDesktop (processor);
 
         clickWithoutMoving (*editor->typeKnob_);
         pumpMessages (100);
@@ -118,12 +120,7 @@ TEST_F (EditorUnderDisplay, ClosingWhileAPanelsModalComponentIsOpen)
     for (size_t i = 0; i < std::size (openers); ++i)
     {
         SCOPED_TRACE ((int) i);
-        auto editor = openEditor (processor);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        editor->setWantsKeyboardFocus (true);
-        editor->grabKeyboardFocus();
-        pumpMessages (50);
+        auto editor = openOnDesktop (processor);
 
         openers[i] (*editor);
         pumpMessages (150);
