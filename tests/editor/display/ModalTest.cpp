@@ -30,7 +30,12 @@ protected:
     // while no window of the process has the focus.
     static EditorPtr openOnDesktop (Processor& processor)
     {
-        auto editor = openOnDesktop (processor);
+        auto editor = openEditor (processor);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->setWantsKeyboardFocus (true);
+        editor->grabKeyboardFocus();
+        pumpMessages (50);
         return editor;
     }
 
