@@ -65,7 +65,8 @@ void ModSZBaseRamped<Order>::reset()
 template <int Order>
 void ModSZBaseRamped<Order>::clear()
 {
-    circuit::clearHistories (leftHistory, rightHistory);
+    for (auto& filter : filters)
+        circuit::clearHistories (filter.leftHistory, filter.rightHistory);
 }
 
 // Like every preparation step, initialise() must not run while another thread
@@ -74,15 +75,13 @@ template <int Order>
 void ModSZBaseRamped<Order>::initialise()
 {
     firstCoefficients = true;
-    rampCounter.store (0, std::memory_order_relaxed);
-    for (int k = 0; k < numCoefficients; ++k)
-    {
-        targetCoefficients[k].store (0.0, std::memory_order_relaxed);
-        currentCoefficients[k] = 0.0;
-        rampStart[k] = 0.0;
-        rampIncrement[k] = 0.0;
-        rampTarget[k] = 0.0;
-    }
+    for (auto& t : targetCoefficients)
+        t.store (0.0, std::memory_order_relaxed);
+    for (auto& filter : filters)
+        std::fill (std::begin (filter.coefficients), std::end (filter.coefficients), 0.0);
+    heard = 0;
+    fading = false;
+    fadeCounter = 0;
     a0 = 1.0;
     coefficientsPending.store (false, std::memory_order_relaxed);
     takenSequence = targetSequence.load (std::memory_order_relaxed);
@@ -102,7 +101,6 @@ void ModSZBaseRamped<Order>::setAnalogCoefficients (const double* denominator, c
     std::atomic_thread_fence (std::memory_order_release);
 
     coefficientsPending.store (false, std::memory_order_relaxed);
-    rampCounter.store (rampLength, std::memory_order_relaxed);
 
     a0 = circuit::digitalCoefficients<Order> (denominator, numerator, fs, values);
 
@@ -116,7 +114,7 @@ void ModSZBaseRamped<Order>::setAnalogCoefficients (const double* denominator, c
     // so the audio thread is not reading these yet.
     if (firstCoefficients)
     {
-        std::copy (std::begin (values), std::end (values), currentCoefficients);
+        std::copy (std::begin (values), std::end (values), filters[heard].coefficients);
         firstCoefficients = false;
     }
 }
@@ -124,6 +122,9 @@ void ModSZBaseRamped<Order>::setAnalogCoefficients (const double* denominator, c
 template <int Order>
 void ModSZBaseRamped<Order>::startCoefficientRamp()
 {
+    if (fading)
+        return; // new targets wait for the running fade to end
+
     const auto sequence = targetSequence.load (std::memory_order_acquire);
     if (sequence == takenSequence || (sequence & 1u) != 0)
         return; // nothing new, or a set still being written: it stays pending
@@ -139,13 +140,14 @@ void ModSZBaseRamped<Order>::startCoefficientRamp()
     takenSequence = sequence;
     coefficientsPending.store (false, std::memory_order_relaxed);
 
-    for (int k = 0; k < numCoefficients; ++k)
-    {
-        rampStart[k] = currentCoefficients[k];
-        rampIncrement[k] = (values[k] - currentCoefficients[k]) * inverseRampLength;
-        rampTarget[k] = values[k];
-    }
-    rampCounter.store (0, std::memory_order_relaxed);
+    if (std::equal (std::begin (values), std::end (values), filters[heard].coefficients))
+        return;
+
+    Filter& incoming = filters[1 - heard];
+    std::copy (std::begin (values), std::end (values), incoming.coefficients);
+    circuit::clearHistories (incoming.leftHistory, incoming.rightHistory);
+    fadeCounter = 0;
+    fading = true;
 }
 
 template class ModSZBaseRamped<1>;

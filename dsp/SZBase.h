@@ -82,8 +82,20 @@ public:
     virtual void setAnalogCoefficients (const double* denominator, const double* numerator) = 0;
 };
 
-// Circuit filter of order Order whose digital coefficients glide linearly to
-// new targets over rampLength samples, from the block start after they were set.
+// Circuit filter of order Order whose coefficient changes are heard as a
+// crossfade between two filters, each with fixed coefficients: when a block
+// start takes new targets, the filter in use keeps its coefficients and
+// history and fades out over rampLength samples, while a second filter with
+// the new coefficients, started from silence, runs alongside and fades in
+// (output = old + g (new - old)); then only the new one runs. A linear glide
+// of the coefficients would run a filter whose history no longer matches its
+// coefficients, which the crowded poles of a tone stack at oversampled rates
+// amplify into a burst; a filter whose coefficients never change under its
+// history cannot burst, and neither can a mix of two of them.
+//
+// Targets set while a fade runs wait for its end; targets equal to the
+// coefficients in use start no fade. The first coefficients after initialise()
+// apply at once.
 //
 // setAnalogCoefficients may run on another thread than the audio thread. The
 // targets are handed over through a sequence counter: the writer makes it odd
@@ -96,6 +108,15 @@ class ModSZBaseRamped : public SZBase
 public:
     static constexpr int order = Order;
     static constexpr int numCoefficients = 2 * Order + 1;
+
+    // One filter: a1 ... an, then b0 ... bn, and per channel x(t-1) ... x(t-n),
+    // then y(t-1) ... y(t-n). Its coefficients change only with its history.
+    struct Filter
+    {
+        double coefficients[numCoefficients] {};
+        double leftHistory[2 * Order] {};
+        double rightHistory[2 * Order] {};
+    };
 
     ModSZBaseRamped();
 
@@ -113,18 +134,14 @@ public:
     // Audio thread, at the start of every block before the first sample.
     void startCoefficientRamp();
 
+    // The filter heard (during a fade, the one fading out) and the one fading in.
+    const Filter& heardFilter() const noexcept { return filters[heard]; }
+    const Filter& incomingFilter() const noexcept { return filters[1 - heard]; }
+    bool isFading() const noexcept { return fading; }
+
     double a0 = 1.0;
-    // a1 ... an, then b0 ... bn, in each of the four coefficient arrays.
+    // a1 ... an, then b0 ... bn: the latest coefficients set.
     std::atomic<double> targetCoefficients[numCoefficients];
-    double currentCoefficients[numCoefficients] {};
-    double rampStart[numCoefficients] {};
-    double rampIncrement[numCoefficients] {};
-    // x(t-1) ... x(t-n), then y(t-1) ... y(t-n).
-    double leftHistory[2 * Order] {};
-    double rightHistory[2 * Order] {};
-    // Written by setAnalogCoefficients to stop a running ramp, hence atomic
-    // (relaxed loads and stores are plain moves).
-    std::atomic<int> rampCounter { 0 };
     bool firstCoefficients = true;
     int rampLength = 2048;
     std::atomic<bool> coefficientsPending { false };
@@ -132,57 +149,83 @@ public:
 
     // Hand-over state (see the class comment).
     std::atomic<std::uint32_t> targetSequence { 0 };
-    // Audio thread only: the sequence of the targets the last ramp was started
-    // towards, and those targets, copied at that block start.
+    // Audio thread only: the sequence of the targets the last block start took.
     std::uint32_t takenSequence = 0;
-    double rampTarget[numCoefficients] {};
 
 protected:
-    void rampStep() noexcept;
-    void filterSample (double* sample, double* history) const noexcept;
+    // Audio thread only, like everything below: the two filters, which of
+    // them is heard, and the running fade.
+    Filter filters[2];
+    int heard = 0;
+    bool fading = false;
+    int fadeCounter = 0;
+
+    // One sample of one or two channels (right may be null) through the filter
+    // structure `step` (coefficients, history, x) -> y; the fade advances once
+    // per call. RoundOutput rounds every output sample to single precision.
+    template <bool RoundOutput, class Step>
+    void processSample (double* left, double* right, Step step) noexcept;
+
+private:
+    struct DirectForm
+    {
+        double operator() (const double* coefficients, double* history, double x) const noexcept
+        {
+            return circuit::directFormStep<Order> (coefficients, coefficients + Order, history, x);
+        }
+    };
 };
 
 // The per-sample path lives here so that owners holding a filter by value get
 // it inlined.
 template <int Order>
-inline void ModSZBaseRamped<Order>::rampStep() noexcept
+template <bool RoundOutput, class Step>
+inline void ModSZBaseRamped<Order>::processSample (double* left, double* right, Step step) noexcept
 {
-    int counter = rampCounter.load (std::memory_order_relaxed);
-    if (counter < rampLength)
+    const auto finish = [] (double y) { return RoundOutput ? (double) (float) y : y; };
+    Filter& out = filters[heard];
+
+    if (! fading)
     {
-        ++counter;
-        rampCounter.store (counter, std::memory_order_relaxed);
-        const double steps = (double) counter;
-        for (int k = 0; k < numCoefficients; ++k)
-            currentCoefficients[k] = rampStart[k] + steps * rampIncrement[k];
-
-        if (counter == rampLength)
-            for (int k = 0; k < numCoefficients; ++k)
-                currentCoefficients[k] = rampTarget[k];
+        *left = finish (step (out.coefficients, out.leftHistory, *left));
+        if (right != nullptr)
+            *right = finish (step (out.coefficients, out.rightHistory, *right));
+        return;
     }
-}
 
-template <int Order>
-inline void ModSZBaseRamped<Order>::filterSample (double* sample, double* history) const noexcept
-{
-    const double* a = currentCoefficients;          // a1 ... an
-    const double* b = currentCoefficients + Order;  // b0 ... bn
-    *sample = (double) (float) circuit::directFormStep<Order> (a, b, history, *sample);
+    Filter& in = filters[1 - heard];
+    const bool last = ++fadeCounter >= rampLength;
+    const double gain = (double) fadeCounter * inverseRampLength;
+
+    const auto mix = [&] (double* sample, double* outHistory, double* inHistory)
+    {
+        const double x = *sample;
+        const double fadingOut = step (out.coefficients, outHistory, x);
+        const double fadingIn = step (in.coefficients, inHistory, x);
+        *sample = finish (last ? fadingIn : fadingOut + gain * (fadingIn - fadingOut));
+    };
+
+    mix (left, out.leftHistory, in.leftHistory);
+    if (right != nullptr)
+        mix (right, out.rightHistory, in.rightHistory);
+
+    if (last)
+    {
+        heard = 1 - heard;
+        fading = false;
+    }
 }
 
 template <int Order>
 inline void ModSZBaseRamped<Order>::processMonoSample (double* sample)
 {
-    rampStep();
-    filterSample (sample, leftHistory);
+    processSample<true> (sample, nullptr, DirectForm {});
 }
 
 template <int Order>
 inline void ModSZBaseRamped<Order>::processStereoSample (double* left, double* right)
 {
-    rampStep();
-    filterSample (left, leftHistory);
-    filterSample (right, rightHistory);
+    processSample<true> (left, right, DirectForm {});
 }
 
 class ModSZBase1y : public ModSZBaseRamped<1> {};

@@ -115,33 +115,29 @@ template class ModSZBaseAccumulated<5>;
 // ---- transposed direct form II ----------------------------------------------
 
 template <class Base>
-void ModSZBaseTII<Base>::filterSample (double* sample, double* state) const noexcept
+double ModSZBaseTII<Base>::Transposed::operator() (const double* coefficients, double* state, double x) const noexcept
 {
     constexpr int n = Base::order;
-    const double* a = this->currentCoefficients;
-    const double* b = this->currentCoefficients + n;
+    const double* a = coefficients;
+    const double* b = coefficients + n;
 
-    const double x = *sample;
     const double y = b[0] * x + state[0];
     for (int k = 1; k < n; ++k)
         state[k - 1] = b[k] * x + state[k] - a[k - 1] * y;
     state[n - 1] = b[n] * x - a[n - 1] * y;
-    *sample = y;
+    return y;
 }
 
 template <class Base>
 void ModSZBaseTII<Base>::processMonoSample (double* sample)
 {
-    this->rampStep();
-    filterSample (sample, this->leftHistory);
+    this->template processSample<false> (sample, nullptr, Transposed {});
 }
 
 template <class Base>
 void ModSZBaseTII<Base>::processStereoSample (double* left, double* right)
 {
-    this->rampStep();
-    filterSample (left, this->leftHistory);
-    filterSample (right, this->rightHistory);
+    this->template processSample<false> (left, right, Transposed {});
 }
 
 template class ModSZBaseTII<ModSZBase1y>;

@@ -57,9 +57,9 @@ extern template class ModSZBaseAccumulated<3>;
 extern template class ModSZBaseAccumulated<4>;
 extern template class ModSZBaseAccumulated<5>;
 
-// Transposed direct form II over the ramped coefficients of the base: output
-// in full double, no anti-denormal step. The states s1 ... sn of a channel sit
-// at the start of that channel's history.
+// Transposed direct form II in the base's two filters, with the base's
+// crossfade: output in full double, no anti-denormal step. The states
+// s1 ... sn of a channel sit at the start of that channel's history.
 template <class Base>
 class ModSZBaseTII : public Base
 {
@@ -68,7 +68,10 @@ public:
     void processMonoSample (double* sample) override;
 
 private:
-    void filterSample (double* sample, double* state) const noexcept;
+    struct Transposed
+    {
+        double operator() (const double* coefficients, double* state, double x) const noexcept;
+    };
 };
 
 class ModSZBase1yTII : public ModSZBaseTII<ModSZBase1y> {};

@@ -334,6 +334,19 @@ void HKDistortion::parameterChanged (int index)
     // other threads that prepare do, and applies its own change. Any other
     // thread leaves its change to the holder of the control flag.
     const bool mayWait = isMessageThread();
+
+    // A model change prepares and settles the new model, milliseconds of work
+    // that would stall host automation on the audio thread: off the message
+    // thread it is owed to the timer's next tick, and the active model plays
+    // on until the new one is ready. Without a timer (no message loop) nothing
+    // would ever run it, so it is made at once.
+    if (index == modelIndex && ! mayWait && timerStarted_.load (std::memory_order_acquire))
+    {
+        modelChangeOwed_.store (true, std::memory_order_release);
+        requestTick();
+        return;
+    }
+
     if (mayWait)
         acquireControl();
 
@@ -539,7 +552,10 @@ void HKDistortion::requestTick() noexcept
 void HKDistortion::ensureTimerRunning()
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! isTimerRunning())
+    {
         startTimerHz (10);
+        timerStarted_.store (true, std::memory_order_release);
+    }
 }
 
 void HKDistortion::timerCallback()
@@ -555,6 +571,13 @@ void HKDistortion::timerCallback()
         return;
 
     const ControlScope control (*this);
+
+    // First, so that a restart owed in the same tick prepares the model this
+    // selects, as when both changes are made on the message thread. The
+    // latest requested model wins; one back to the target owes nothing.
+    if (modelChangeOwed_.exchange (false, std::memory_order_acquire))
+        startModelCrossfade();
+
     const int target = targetModel_.load (std::memory_order_relaxed);
     bool done = false;
 
@@ -584,7 +607,7 @@ void HKDistortion::timerCallback()
     }
 
     // Still waiting for the fade to silence to end: ask again.
-    if (! done)
+    if (! done && restartOwed_.load (std::memory_order_relaxed))
         requestTick();
 }
 

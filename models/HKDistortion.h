@@ -27,7 +27,9 @@
 // the audio thread, which never waits: a block that would need a claimed model
 // passes unprocessed. A parameter change made off the message thread (host
 // automation arrives on the audio thread) never waits for the control flag
-// either: it is recorded and applied by whoever holds the flag next.
+// either: it is recorded and applied by whoever holds the flag next, except a
+// model change, whose preparation the timer's next tick makes while the
+// active model plays on.
 class HKDistortion final : public ModuleModel,
                            private juce::Timer
 {
@@ -243,6 +245,10 @@ private:
     std::atomic<bool> restartOwed_ { false };
     // Deferred work waits for the next tick.
     std::atomic<bool> tickRequested_ { false };
+    // A model change made off the message thread waits for its preparation.
+    std::atomic<bool> modelChangeOwed_ { false };
+    // There is a timer to run deferred work.
+    std::atomic<bool> timerStarted_ { false };
 
     std::atomic<std::uint64_t> pendingTransitions_ { 0 };
     std::atomic<unsigned> membersInUse_ { 0 };

@@ -19,6 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+set_cmake_common
 tree="$root/build/artwork"
 cmake -S "$root" -B "$tree" "${cmake_common[@]}" -DCMAKE_BUILD_TYPE=Release -DVH_BUILD_ARTWORK=ON \
     -DVH_BUILD_TESTS=OFF -DVH_BUILD_BUNDLE=OFF -DVH_BUILD_HOST=OFF -DVH_BUILD_BENCH=OFF

@@ -22,17 +22,18 @@ bool sameSet (const double* x, const double* y)
 
 // One thread keeps replacing the coefficients, alternating between two very
 // different sets, while the audio thread starts blocks and processes. Every
-// target a block start takes must be one whole set, never a mix.
+// target a block start takes must be one whole set, never a mix: the filter
+// it fades to, or the one in use when the set equals it.
 TEST (Concurrency, BlockStartsNeverTakeAPartlyWrittenTargetSet)
 {
     double setA[9], setB[9];
     {
         ModSZBase4y probe;
         probe.setAnalogCoefficients (denominatorA, numeratorA);
-        std::copy (probe.currentCoefficients, probe.currentCoefficients + 9, setA);
+        std::copy (probe.heardFilter().coefficients, probe.heardFilter().coefficients + 9, setA);
         probe.initialise();
         probe.setAnalogCoefficients (denominatorB, numeratorB);
-        std::copy (probe.currentCoefficients, probe.currentCoefficients + 9, setB);
+        std::copy (probe.heardFilter().coefficients, probe.heardFilter().coefficients + 9, setB);
     }
 
     ModSZBase4y filter;
@@ -61,7 +62,8 @@ TEST (Concurrency, BlockStartsNeverTakeAPartlyWrittenTargetSet)
         {
             lastTaken = filter.takenSequence;
             ++taken;
-            if (! sameSet (filter.rampTarget, setA) && ! sameSet (filter.rampTarget, setB))
+            const auto& taken = filter.isFading() ? filter.incomingFilter() : filter.heardFilter();
+            if (! sameSet (taken.coefficients, setA) && ! sameSet (taken.coefficients, setB))
                 ++mixed;
         }
         for (int n = 0; n < 16; ++n)

@@ -14,10 +14,10 @@ const double denominatorB[] = { 1.0, 1e-3, 9e-8, 1e-12, 3e-17 };
 const double numeratorB[] = { 2.0, 1e-5, 0.0, 0.0, 1e-17 };
 
 template <class Filter>
-void expectCurrentEquals (const Filter& filter, const double* expected)
+void expectCoefficientsEqual (const typename Filter::Filter& filter, const double* expected)
 {
     for (int k = 0; k < Filter::numCoefficients; ++k)
-        EXPECT_EQ (filter.currentCoefficients[k], expected[k]) << k;
+        EXPECT_EQ (filter.coefficients[k], expected[k]) << k;
 }
 
 template <class Filter>
@@ -25,6 +25,20 @@ void copyTargets (const Filter& filter, double* out)
 {
     for (int k = 0; k < Filter::numCoefficients; ++k)
         out[k] = filter.targetCoefficients[k].load();
+}
+
+double testInput (int n)
+{
+    return 0.6 * std::sin (n * 0.031) + 0.3 * std::sin (n * 0.0071);
+}
+
+// One sample of the test input at position n through the filter.
+template <class Filter>
+double runAt (Filter& filter, int n)
+{
+    double sample = testInput (n);
+    filter.processMonoSample (&sample);
+    return sample;
 }
 
 void runSamples (ModSZBase4y& filter, int count)
@@ -63,9 +77,9 @@ TEST (Bilinear, FirstOrderLowPassByHand)
         filter.setSampleRate ((float) fs);
         filter.setAnalogCoefficients (denominator, numerator);
         EXPECT_DOUBLE_EQ (filter.a0, a0);
-        EXPECT_DOUBLE_EQ (filter.currentCoefficients[0], (1.0 - 2.0 * fs * tau) / a0);
-        EXPECT_DOUBLE_EQ (filter.currentCoefficients[1], 1.0 / a0);
-        EXPECT_DOUBLE_EQ (filter.currentCoefficients[2], 1.0 / a0);
+        EXPECT_DOUBLE_EQ (filter.heardFilter().coefficients[0], (1.0 - 2.0 * fs * tau) / a0);
+        EXPECT_DOUBLE_EQ (filter.heardFilter().coefficients[1], 1.0 / a0);
+        EXPECT_DOUBLE_EQ (filter.heardFilter().coefficients[2], 1.0 / a0);
     }
 }
 
@@ -92,13 +106,15 @@ TEST (RampingFilter, SilentUntilTheFirstCoefficients)
     }
 }
 
+// The first coefficients apply at once, and the block start after them
+// finds nothing to fade to: the output is the fixed filter's, rounded.
 TEST (RampingFilter, FirstCoefficientsApplyAtOnce)
 {
     ModSZBase4y filter;
     filter.setAnalogCoefficients (denominatorA, numeratorA);
     double targets[9];
     copyTargets (filter, targets);
-    expectCurrentEquals (filter, targets);
+    expectCoefficientsEqual<ModSZBase4y> (filter.heardFilter(), targets);
     EXPECT_TRUE (filter.coefficientsPending);
 
     // The first sample already uses them: b0 times the input, rounded.
@@ -108,93 +124,134 @@ TEST (RampingFilter, FirstCoefficientsApplyAtOnce)
 
     filter.startCoefficientRamp();
     EXPECT_FALSE (filter.coefficientsPending);
-    for (int i = 0; i < 3000; ++i)
+    EXPECT_FALSE (filter.isFading());
+
+    // Against the difference equation worked out here in long double.
+    long double x[5] = {}, y[5] = {};
+    x[1] = 1.0L;
+    y[1] = (long double) targets[4];
+    for (int n = 1; n < 3000; ++n)
     {
-        runSamples (filter, 1);
-        expectCurrentEquals (filter, targets);
-        if (HasFailure())
-            return;
+        x[0] = (long double) testInput (n);
+        long double out = 0.0L;
+        for (int k = 0; k <= 4; ++k)
+            out += (long double) targets[4 + k] * x[k];
+        for (int k = 1; k <= 4; ++k)
+            out -= (long double) targets[k - 1] * y[k];
+        for (int k = 4; k > 0; --k)
+        {
+            x[k] = x[k - 1];
+            y[k] = k > 1 ? y[k - 1] : out;
+        }
+        ASSERT_NEAR (runAt (filter, n), (double) out, 1e-6 * std::max (1.0L, std::abs (out))) << n;
     }
+    expectCoefficientsEqual<ModSZBase4y> (filter.heardFilter(), targets);
 }
 
-TEST (RampingFilter, RampsLinearlyAndEndsOnTheTargetBitForBit)
+// New coefficients are heard as a crossfade over rampLength samples from the
+// filter in use, which keeps its coefficients and history, to a filter with
+// the new coefficients started from silence. Twins give the two: one that
+// never changes, one started on the new coefficients at the block start.
+// After the fade the output is the new filter's, bit for bit, for good.
+TEST (RampingFilter, CrossfadesFromTheOldFilterToTheNewOne)
 {
     for (float rate : { 44100.0f, 352800.0f })
     {
         SCOPED_TRACE (rate);
-        ModSZBase4y filter;
-        filter.setSampleRate (rate);
+        ModSZBase4y filter, oldTwin, newTwin;
+        for (auto* f : { &filter, &oldTwin, &newTwin })
+            f->setSampleRate (rate);
         const int length = rate < 100000.0f ? 2048 : 8192;
         EXPECT_EQ (filter.rampLength, length);
 
         filter.setAnalogCoefficients (denominatorA, numeratorA);
+        oldTwin.setAnalogCoefficients (denominatorA, numeratorA);
+        newTwin.setAnalogCoefficients (denominatorB, numeratorB);
         filter.startCoefficientRamp();
-        double start[9], target[9];
-        copyTargets (filter, start);
+        const int change = 700;
+        int n = 0;
+        for (; n < change; ++n)
+            ASSERT_EQ (runAt (filter, n), runAt (oldTwin, n)) << n;
+
         filter.setAnalogCoefficients (denominatorB, numeratorB);
+        double target[9];
         copyTargets (filter, target);
         filter.startCoefficientRamp();
+        EXPECT_TRUE (filter.isFading());
 
-        runSamples (filter, length / 2);
-        for (int k = 0; k < 9; ++k)
-            EXPECT_NEAR (filter.currentCoefficients[k], 0.5 * (start[k] + target[k]), 1e-12 * std::abs (target[k] - start[k]) + 1e-300);
+        for (int j = 1; j <= length; ++j, ++n)
+        {
+            const double out = runAt (filter, n), a = runAt (oldTwin, n), b = runAt (newTwin, n);
+            if (j == length)
+            {
+                ASSERT_EQ (out, b) << "the fade ends on the new filter alone";
+                break;
+            }
+            // The twins' outputs are rounded, the mix is of unrounded ones.
+            const double g = (double) j / (double) length;
+            ASSERT_NEAR (out, a + g * (b - a), 4e-7 * std::max ({ 1.0, std::abs (a), std::abs (b) })) << j;
+        }
+        ++n;
+        EXPECT_FALSE (filter.isFading());
+        expectCoefficientsEqual<ModSZBase4y> (filter.heardFilter(), target);
 
-        runSamples (filter, length / 2 - 1);
-        EXPECT_NE (filter.currentCoefficients[0], target[0]);
-        runSamples (filter, 1);
-        expectCurrentEquals (filter, target);
-        runSamples (filter, 100);
-        expectCurrentEquals (filter, target);
+        filter.startCoefficientRamp();
+        for (int end = n + 3000; n < end; ++n)
+            ASSERT_EQ (runAt (filter, n), runAt (newTwin, n)) << n;
     }
 }
 
-TEST (RampingFilter, NewCoefficientsFreezeARampAndTheNextBlockRampsFromThere)
+// Targets set during a fade wait for its end (block starts meanwhile change
+// nothing); of two sets before a block start only the second counts; a set
+// equal to the coefficients in use starts no fade.
+TEST (RampingFilter, TargetsWaitForTheRunningFade)
 {
+    const double denominatorC[] = { 1.0, 5e-4, 2e-8, 3e-12, 1e-16 };
+    const double numeratorC[] = { 1.0, 1e-4, 0.0, 0.0, 0.0 };
+
     ModSZBase4y filter;
     filter.setAnalogCoefficients (denominatorA, numeratorA);
     filter.startCoefficientRamp();
+    double setA[9];
+    copyTargets (filter, setA);
+
     filter.setAnalogCoefficients (denominatorB, numeratorB);
     filter.startCoefficientRamp();
+    double setB[9];
+    copyTargets (filter, setB);
     runSamples (filter, 500);
 
-    double frozen[9];
-    std::copy (filter.currentCoefficients, filter.currentCoefficients + 9, frozen);
     filter.setAnalogCoefficients (denominatorA, numeratorA);
-    runSamples (filter, 300);
-    expectCurrentEquals (filter, frozen);
+    filter.setAnalogCoefficients (denominatorC, numeratorC);
+    double setC[9];
+    copyTargets (filter, setC);
+    for (int block = 0; block < 6; ++block)
+    {
+        filter.startCoefficientRamp();
+        runSamples (filter, 256);
+        EXPECT_TRUE (filter.coefficientsPending);
+    }
+    expectCoefficientsEqual<ModSZBase4y> (filter.heardFilter(), setA);
+    expectCoefficientsEqual<ModSZBase4y> (filter.incomingFilter(), setB);
 
-    // Set twice before the block start: only the second target counts.
-    filter.setAnalogCoefficients (denominatorB, numeratorB);
-    double target[9];
-    copyTargets (filter, target);
+    runSamples (filter, 2048 - 500 - 6 * 256);
+    EXPECT_FALSE (filter.isFading());
+    expectCoefficientsEqual<ModSZBase4y> (filter.heardFilter(), setB);
+
     filter.startCoefficientRamp();
-    runSamples (filter, 1);
-    EXPECT_EQ (filter.currentCoefficients[0], frozen[0] + (target[0] - frozen[0]) * (1.0 / 2048.0));
-    runSamples (filter, 2047);
-    expectCurrentEquals (filter, target);
-}
+    EXPECT_TRUE (filter.isFading());
+    expectCoefficientsEqual<ModSZBase4y> (filter.incomingFilter(), setC);
+    runSamples (filter, 2048);
 
-TEST (RampingFilter, ABlockStartWithoutNewCoefficientsLetsTheRampGoOn)
-{
-    ModSZBase4y continuous, restarted;
-    for (auto* filter : { &continuous, &restarted })
-    {
-        filter->setAnalogCoefficients (denominatorA, numeratorA);
-        filter->startCoefficientRamp();
-        filter->setAnalogCoefficients (denominatorB, numeratorB);
-        filter->startCoefficientRamp();
-    }
-    for (int block = 0; block < 10; ++block)
-    {
-        runSamples (continuous, 256);
-        restarted.startCoefficientRamp();
-        runSamples (restarted, 256);
-    }
-    expectCurrentEquals (restarted, continuous.currentCoefficients);
+    filter.setAnalogCoefficients (denominatorC, numeratorC);
+    filter.startCoefficientRamp();
+    EXPECT_FALSE (filter.isFading());
+    EXPECT_FALSE (filter.coefficientsPending);
+    expectCoefficientsEqual<ModSZBase4y> (filter.heardFilter(), setC);
 }
 
 // Every output is a float value; stereo equals mono per channel and makes
-// one ramp step per stereo sample.
+// one fade step per stereo sample.
 TEST (RampingFilter, StereoAndRounding)
 {
     ModSZBase5y mono, stereo;
@@ -217,8 +274,40 @@ TEST (RampingFilter, StereoAndRounding)
         ASSERT_EQ (l, m) << n;
         ASSERT_EQ (r, m) << n;
         ASSERT_EQ (m, (double) (float) m) << n;
+        ASSERT_EQ (stereo.isFading(), mono.isFading()) << n;
     }
-    expectCurrentEquals (stereo, mono.currentCoefficients);
+}
+
+// A change that mono blocks play through leaves the right channel where it
+// was: when stereo blocks come back, that channel runs the new filter from
+// silence, as a fresh filter would, instead of a history that does not
+// belong to its coefficients.
+TEST (RampingFilter, MonoBlocksDuringAFadeLeaveTheOtherChannelConsistent)
+{
+    ModSZBase4y filter, fresh;
+    filter.setSampleRate (352800.0f);
+    fresh.setSampleRate (352800.0f);
+    filter.setAnalogCoefficients (denominatorA, numeratorA);
+    filter.startCoefficientRamp();
+    for (int n = 0; n < 4000; ++n)
+    {
+        double l = testInput (n), r = -testInput (n);
+        filter.processStereoSample (&l, &r);
+    }
+
+    filter.setAnalogCoefficients (denominatorB, numeratorB);
+    filter.startCoefficientRamp();
+    for (int n = 0; n < 8192; ++n)
+        runAt (filter, n);
+    EXPECT_FALSE (filter.isFading());
+
+    fresh.setAnalogCoefficients (denominatorB, numeratorB);
+    for (int n = 0; n < 2000; ++n)
+    {
+        double l = testInput (n), r = testInput (n);
+        filter.processStereoSample (&l, &r);
+        ASSERT_EQ (r, runAt (fresh, n)) << n;
+    }
 }
 
 // The fixed second-order filter against its difference equation worked out

@@ -75,7 +75,8 @@ TEST (AccumulatingRamp, NewTargetsDoNotStopARamp)
     EXPECT_EQ (filter.currentCoefficients[0], filter.targetCoefficients[0]);
 }
 
-// Transposed form with the base's coefficients: the same filter, unrounded.
+// Transposed form with the base's coefficients and crossfade: the same
+// filter, unrounded, through a change of coefficients as well.
 TEST (TransposedForm, MatchesTheDirectFormUnrounded)
 {
     ModSZBase4y direct;
@@ -87,8 +88,14 @@ TEST (TransposedForm, MatchesTheDirectFormUnrounded)
     EXPECT_EQ (transposed.rampLength, 2048);
 
     bool sawUnrounded = false;
-    for (int n = 0; n < 4000; ++n)
+    for (int n = 0; n < 6000; ++n)
     {
+        if (n == 1500)
+            for (SZBase* f : { (SZBase*) &direct, (SZBase*) &transposed })
+            {
+                f->setAnalogCoefficients (denominatorB, numeratorB);
+                static_cast<ModSZBase4y*> (f)->startCoefficientRamp();
+            }
         const double input = std::sin (n * 0.013) * 0.7;
         double d = input, l = input, r = input;
         direct.processMonoSample (&d);

@@ -30,11 +30,18 @@ const std::vector<Event>& scriptedEvents()
 {
     // A factor change while off (restarted during the stall), one while on
     // (fade to silence, restart on the message thread, fade in), and the
-    // switch flipped back on while the settling pass after bypass runs.
+    // switch flipped back on while the settling pass after bypass runs. The
+    // model changes at every factor, while off, muted or fading; each
+    // prepares and settles a model on the timer. They fall where the factor
+    // changes and the switch already leave work to the timer, and the last
+    // returns to the model the check starts with.
     static const std::vector<Event> events {
-        { 1.0, "onBypass", 0.0f, 0 },  { 1.5, "oversampling", 1.0f, 300 }, { 2.0, "onBypass", 1.0f, 0 },
-        { 3.0, "oversampling", 1.0f / 3.0f, 0 }, { 4.2, "onBypass", 0.0f, 0 },   { 4.35, "onBypass", 1.0f, 0 },
-        { 5.0, "oversampling", 2.0f / 3.0f, 0 },
+        { 1.0, "onBypass", 0.0f, 0 },           { 1.05, "type", 0.0f, 0 },
+        { 1.5, "oversampling", 1.0f, 300 },     { 1.5, "type", 1.0f, 300 },
+        { 2.0, "onBypass", 1.0f, 0 },           { 3.0, "oversampling", 1.0f / 3.0f, 0 },
+        { 3.05, "type", 0.0f, 0 },              { 4.2, "onBypass", 0.0f, 0 },
+        { 4.25, "type", 1.0f, 0 },              { 4.35, "onBypass", 1.0f, 0 },
+        { 5.0, "oversampling", 2.0f / 3.0f, 0 }, { 5.05, "type", 0.5f, 0 },
     };
     return events;
 }
@@ -95,6 +102,23 @@ Plan scriptedPlan (HostedPlugin& plugin, double sampleRate, int blockSize, int p
 
         return plan;
     };
+}
+
+int countChanges (const Plan& plan, int numBlocks, juce::AudioProcessorParameter* parameter)
+{
+    if (parameter == nullptr)
+        return 0;
+
+    int count = 0;
+    float value = parameter->getValue();
+    for (int block = 0; block < numBlocks; ++block)
+        for (const auto& change : plan (block).changes)
+            if (change.parameter == parameter && change.value != value)
+            {
+                value = change.value;
+                ++count;
+            }
+    return count;
 }
 
 Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSize, const Plan& plan, Delivery delivery)

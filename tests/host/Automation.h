@@ -48,8 +48,8 @@ struct Timing
 
 // The automation that the check and the timing play: the gain moves at every
 // block of each half-second segment's first half and then holds a new value;
-// the switch goes off and on and the factor changes at fixed times, repeated
-// every scriptSeconds.
+// the switch goes off and on, the factor and the model change at fixed times,
+// repeated every scriptSeconds.
 struct Event
 {
     double seconds;
@@ -67,6 +67,9 @@ float heldGain (int segment);
 
 // With automate false only the pace remains (paceMs of stall after every block).
 Plan scriptedPlan (HostedPlugin& plugin, double sampleRate, int blockSize, int paceMs, bool automate);
+
+// How many times the plan changes the parameter's value over numBlocks blocks.
+int countChanges (const Plan& plan, int numBlocks, juce::AudioProcessorParameter* parameter);
 
 // Processes buffer in place in blocks of at most blockSize through a
 // prepared plug-in, following the plan; times every process call.

@@ -132,17 +132,23 @@ bool parseTimedChanges (const HostedPlugin& plugin, const juce::StringArray& tex
 }
 
 // The same signal twice on an audio thread of its own, first without, then
-// with automation in every process call (the gain at every block, the switch
-// and the factor now and then); the longest single call matters to a host.
+// with automation in every process call (the gain at every block, the switch,
+// the factor and the model now and then); the longest single call matters to
+// a host.
 int timeWithAutomation (HostedPlugin& plugin, const juce::AudioBuffer<float>& signal, double rate, int block)
 {
     for (bool automate : { false, true })
     {
         juce::AudioBuffer<float> audio;
         audio.makeCopyOf (signal);
-        const auto timing = Automation::play (plugin, audio, block, Automation::scriptedPlan (plugin, rate, block, 0, automate));
+        const auto plan = Automation::scriptedPlan (plugin, rate, block, 0, automate);
+        const int numBlocks = (audio.getNumSamples() + block - 1) / block;
+        const int modelChanges = Automation::countChanges (plan, numBlocks, plugin.findParameter ("type"));
+        const auto timing = Automation::play (plugin, audio, block, plan);
         const double frames = audio.getNumSamples();
-        std::cout << plugin.description().name << (automate ? ", automated: " : ", not automated: ")
+        std::cout << plugin.description().name
+                  << (automate ? ", automated with " + juce::String (modelChanges) + " model changes: "
+                               : juce::String (", not automated: "))
                   << juce::String (timing.totalSeconds * 1.0e9 / frames, 1) << " ns per frame, longest process call "
                   << juce::String (timing.longestCallSeconds * 1.0e6, 1) << " us (at most "
                   << juce::String (timing.mostCpuSeconds * 1.0e6, 1) << " us of processor time), " << timing.waits

@@ -13,10 +13,12 @@ const juce::File bundle { VH_BUNDLE_PATH };
 constexpr double rate = 48000.0;
 
 // A folder of its own under the system's temporary folder, removed afterwards.
+// A name of its own: ctest runs these tests in parallel processes, and two
+// that picked the same free name would delete each other's files.
 struct ScratchFolder
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vh_host_test", "", false);
+                            .getNonexistentChildFile ("vh_host_test_" + juce::Uuid().toString(), "", false);
 
     ScratchFolder() { folder.createDirectory(); }
     ~ScratchFolder() { folder.deleteRecursively(); }

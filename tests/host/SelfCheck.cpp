@@ -574,9 +574,9 @@ void SelfCheck::checkEditor (HostedPlugin& plugin, const juce::String& when)
 }
 
 // Host automation inside the process call, on the audio thread, at every
-// block, while the effect is switched off and on and the factor changes, and
-// the plug-in's timer runs its settling passes and restarts on the message
-// thread. The same automation set between blocks on the message thread is
+// block, while the effect is switched off and on and the factor and the model
+// change, and the plug-in's timer runs its settling passes, restarts and model
+// preparations on the message thread. The same automation set between blocks on the message thread is
 // the reference: once a transition has played out, both must sound the same,
 // so no change was lost or applied to the wrong thing.
 void SelfCheck::checkAutomationOnTheAudioThread()
@@ -618,9 +618,10 @@ void SelfCheck::checkAutomationOnTheAudioThread()
             for (int k = 0; k < p.size() && k < (int) before.size(); ++k)
             {
                 const auto name = p[k]->getName (64);
-                const float expected = name == "gain"           ? Automation::heldGain (numSegments - 1)
-                                     : name == "oversampling" ? 2.0f / 3.0f
-                                                              : before[(size_t) k];
+                float expected = name == "gain" ? Automation::heldGain (numSegments - 1) : before[(size_t) k];
+                for (const auto& e : Automation::scriptedEvents())
+                    if (name == e.parameter)
+                        expected = e.value;
                 if (std::abs (p[k]->getValue() - expected) > 1.0e-5f)
                     changed.add (name + " " + juce::String (p[k]->getValue(), 6));
             }
@@ -634,8 +635,9 @@ void SelfCheck::checkAutomationOnTheAudioThread()
 
     // The last eighth of each segment, when the gain has held its new value
     // for a while; not within 1.2 s after a change that leaves work to the
-    // timer while the effect may be heard (a factor change, switching off),
-    // since the timer's tick falls on a different block in each run.
+    // timer while the effect may be heard (a factor or model change,
+    // switching off), since the timer's tick falls on a different block in
+    // each run (a model change made on the message thread does not wait).
     double worst = -400.0;
     juce::String worstAt;
     int compared = 0;
@@ -644,9 +646,12 @@ void SelfCheck::checkAutomationOnTheAudioThread()
         const double end = (segment + 1) * Automation::segmentSeconds;
         bool restartNearby = false;
         for (const auto& e : Automation::scriptedEvents())
-            if (e.pauseMs == 0 && (juce::String (e.parameter) == "oversampling" || e.value == 0.0f)
+        {
+            const juce::String name (e.parameter);
+            if (e.pauseMs == 0 && (name == "oversampling" || name == "type" || (name == "onBypass" && e.value == 0.0f))
                 && e.seconds < end && e.seconds > end - 1.2)
                 restartNearby = true;
+        }
         if (restartNearby)
             continue;
 

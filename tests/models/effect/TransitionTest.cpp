@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 using namespace effecttest;
 
@@ -507,4 +508,147 @@ TEST (HKDistortionTransitions, OversamplingChangeSurvivesSwitchingOffAndOnDuring
     }
     EXPECT_LT (difference, 1.0e-6f);
     EXPECT_GT (fromInput, 1.0e-2f);
+}
+
+//==============================================================================
+// A model change made off the message thread, as host automation delivered
+// inside the process call arrives: the old model plays on, however many
+// blocks pass, until the timer's tick has prepared and settled the new one;
+// from the next block the crossfade runs as for a change made on the message
+// thread. Changes faster than the tick coalesce into the latest; one back to
+// the playing model cancels the change. At every factor.
+struct AutomatedModelCase
+{
+    int factor;
+    std::vector<int> models; // requested in turn, from the audio thread
+    int heard;               // the model crossfaded to at the tick, or -1 for none
+};
+
+static void PrintTo (const AutomatedModelCase& c, std::ostream* os)
+{
+    *os << "factor " << c.factor << ", models";
+    for (int m : c.models)
+        *os << " " << m;
+}
+
+class HKDistortionAutomatedModel : public ::testing::TestWithParam<AutomatedModelCase>
+{
+};
+
+TEST_P (HKDistortionAutomatedModel, OldModelPlaysUntilTheTickHasPreparedTheNewOne)
+{
+    const auto c = GetParam();
+    constexpr float rate = 48000.0f;
+    constexpr int block = 256;
+    const int waiting = 12 * block, n = 3 * 2048 + waiting + block;
+    const auto input = stereoSignal (n, 31);
+
+    auto values = defaultValues();
+    values[9] = oversamplingValue (c.factor);
+    auto effect = makeEffect (values, rate, block);
+    auto oldTwin = makeEffect (values, rate, block);
+
+    auto output = input, oldModel = input;
+    processStereo (*oldTwin, oldModel, block);
+
+    // The audio thread: the changes inside the first block's process call,
+    // then blocks with no tick in between.
+    std::thread audio ([&] {
+        for (int model : c.models)
+            change (*effect, 2, modelValue (model));
+        processStereo (*effect, output, block, 0, block + waiting);
+    });
+    audio.join();
+    EXPECT_EQ (firstMismatch (output.left, oldModel.left, 0, block + waiting), -1);
+    EXPECT_EQ (firstMismatch (output.right, oldModel.right, 0, block + waiting), -1);
+
+    pumpMessages (250);
+
+    const int from = block + waiting;
+    auto expected = oldModel;
+    if (c.heard >= 0)
+    {
+        values[2] = modelValue (c.heard);
+        auto newTwin = makeEffect (values, rate, block);
+        auto newModel = input;
+        processStereo (*newTwin, newModel, block, from, n - from);
+        const auto gains = fadeGains (1.0f, 0.0f, 1.0f / 2048.0f, true, n - from);
+        expected.left = mix (gains, oldModel.left, newModel.left, from);
+        expected.right = mix (gains, oldModel.right, newModel.right, from);
+    }
+    else
+    {
+        expected.left = slice (oldModel.left, from, n - from);
+        expected.right = slice (oldModel.right, from, n - from);
+    }
+
+    processStereo (*effect, output, block, from, n - from);
+    EXPECT_EQ (firstMismatch (slice (output.left, from, n - from), expected.left), -1);
+    EXPECT_EQ (firstMismatch (slice (output.right, from, n - from), expected.right), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Factors, HKDistortionAutomatedModel,
+    ::testing::ValuesIn ([] {
+        std::vector<AutomatedModelCase> cases;
+        for (int factor = 0; factor < 4; ++factor)
+        {
+            cases.push_back ({ factor, { 2 }, 2 });
+            cases.push_back ({ factor, { 1, 2, 1 }, 1 });
+            cases.push_back ({ factor, { 2, 0 }, -1 });
+        }
+        return cases;
+    }()),
+    [] (const auto& info) {
+        std::string name = "Factor" + std::to_string (info.param.factor) + "Models";
+        for (int m : info.param.models)
+            name += std::to_string (m);
+        return name;
+    });
+
+//==============================================================================
+// All five knobs automated at random every 10 ms at 4x and 8x, where the tone
+// stacks' poles crowd towards z = 1: the output stays at the level of the
+// model's steady sound, wherever the moves land. The ceilings are about 1.25
+// to 1.6 times the loudest steady peak of each model on this signal over the
+// knob grid {0, 0.5, 1} (DRVE 0.57, GVNR 0.64, SHRD 1.58).
+TEST (HKDistortionKnobMoves, RandomAutomationStaysAtTheLevelOfTheSteadySound)
+{
+    constexpr float rate = 48000.0f;
+    constexpr int block = 480; // 10 ms
+    const int n = 3 * (int) rate;
+    const auto input = stereoSignal (n, 41);
+    const float ceiling[] = { 1.0f, 1.0f, 2.0f };
+
+    for (int model = 0; model < 3; ++model)
+    {
+        for (int factor : { 2, 3 })
+        {
+            for (const std::uint32_t first : { 977u, 1954u, 2931u })
+            {
+                std::uint32_t seed = first;
+                auto values = defaultValues();
+                values[2] = modelValue (model);
+                values[9] = oversamplingValue (factor);
+                auto effect = makeEffect (values, rate, block);
+
+                auto output = input;
+                float peak = 0.0f;
+                for (int start = 0; start < n; start += block)
+                {
+                    if (start >= block * 10)
+                        for (int knob = 3; knob <= 7; ++knob)
+                        {
+                            seed = seed * 1664525u + 1013904223u;
+                            change (*effect, knob, (float) (seed >> 8) / 16777215.0f);
+                        }
+                    processStereo (*effect, output, block, start, block);
+                    for (int i = start; i < start + block; ++i)
+                        peak = std::max ({ peak, std::abs (output.left[(size_t) i]), std::abs (output.right[(size_t) i]) });
+                }
+
+                EXPECT_LT (peak, ceiling[model]) << "model " << model << ", factor " << factor << ", seed " << first;
+            }
+        }
+    }
 }

@@ -101,7 +101,72 @@ TYPED_TEST (StageKnob, PositionTakesEffectOnlyThroughUpdateAndNextBlock)
     this->moved.update();
     EXPECT_TRUE (this->runSamples (256));
 
-    // ...and from there glide in.
+    // ...and from there fade in.
     EXPECT_FALSE (this->runBlock (2048));
+}
+
+// A knob move at an oversampled rate, where the tone stacks' poles crowd
+// towards z = 1, is never louder than the sound of the two settings it moves
+// between, wherever in the waveform it lands. Twins that hold each setting
+// give the steady peaks.
+TYPED_TEST (StageKnob, AMoveIsNoLouderThanTheSettingsItMovesBetween)
+{
+    constexpr double fs = 384000.0;
+    constexpr int settle = 40000, window = 3 * 8192;
+    const auto input = [] (int n)
+    {
+        const double t = n / fs;
+        return 0.55 * std::sin (2.0 * (double) pi * 196.0 * t) + 0.3 * std::sin (2.0 * (double) pi * 523.0 * t + 1.0);
+    };
+
+    const struct
+    {
+        float from, to;
+    } moves[] = { { 0.309f, 0.879f }, { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.5f, 0.3f } };
+
+    for (const auto& move : moves)
+    {
+        const auto peakOf = [&] (float position, int start)
+        {
+            TypeParam stage;
+            Knob<TypeParam>::set (stage, position);
+            prepareStage (stage, fs);
+            double peak = 0.0;
+            for (int n = 0; n < start + window; ++n)
+            {
+                double x = input (n);
+                stage.processMonoSample (&x);
+                if (n >= start)
+                    peak = std::max (peak, std::abs (x));
+            }
+            return peak;
+        };
+
+        double worst = 0.0, steady = 0.0;
+        for (int offset = 0; offset < 1960; offset += 245)
+        {
+            const int start = settle + offset;
+            steady = std::max ({ steady, peakOf (move.from, start), peakOf (move.to, start) });
+
+            TypeParam stage;
+            Knob<TypeParam>::set (stage, move.from);
+            prepareStage (stage, fs);
+            for (int n = 0; n < start + window; ++n)
+            {
+                if (n == start)
+                {
+                    Knob<TypeParam>::set (stage, move.to);
+                    stage.update();
+                    stage.startCoefficientRamp();
+                }
+                double x = input (n);
+                stage.processMonoSample (&x);
+                if (n >= start)
+                    worst = std::max (worst, std::abs (x));
+            }
+        }
+
+        EXPECT_LE (worst, 1.25 * steady) << move.from << " to " << move.to << ": steady peak " << steady;
+    }
 }
 } // namespace
