@@ -79,7 +79,6 @@ void ModSZBaseRamped<Order>::initialise()
         t.store (0.0, std::memory_order_relaxed);
     for (auto& filter : filters)
         std::fill (std::begin (filter.coefficients), std::end (filter.coefficients), 0.0);
-    heard = 0;
     fading = false;
     fadeCounter = 0;
     a0 = 1.0;
@@ -114,7 +113,7 @@ void ModSZBaseRamped<Order>::setAnalogCoefficients (const double* denominator, c
     // so the audio thread is not reading these yet.
     if (firstCoefficients)
     {
-        std::copy (std::begin (values), std::end (values), filters[heard].coefficients);
+        std::copy (std::begin (values), std::end (values), filters[0].coefficients);
         firstCoefficients = false;
     }
 }
@@ -140,10 +139,10 @@ void ModSZBaseRamped<Order>::startCoefficientRamp()
     takenSequence = sequence;
     coefficientsPending.store (false, std::memory_order_relaxed);
 
-    if (std::equal (std::begin (values), std::end (values), filters[heard].coefficients))
+    if (std::equal (std::begin (values), std::end (values), filters[0].coefficients))
         return;
 
-    Filter& incoming = filters[1 - heard];
+    Filter& incoming = filters[1];
     std::copy (std::begin (values), std::end (values), incoming.coefficients);
     circuit::clearHistories (incoming.leftHistory, incoming.rightHistory);
     fadeCounter = 0;

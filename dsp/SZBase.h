@@ -135,8 +135,8 @@ public:
     void startCoefficientRamp();
 
     // The filter heard (during a fade, the one fading out) and the one fading in.
-    const Filter& heardFilter() const noexcept { return filters[heard]; }
-    const Filter& incomingFilter() const noexcept { return filters[1 - heard]; }
+    const Filter& heardFilter() const noexcept { return filters[0]; }
+    const Filter& incomingFilter() const noexcept { return filters[1]; }
     bool isFading() const noexcept { return fading; }
 
     double a0 = 1.0;
@@ -153,10 +153,11 @@ public:
     std::uint32_t takenSequence = 0;
 
 protected:
-    // Audio thread only, like everything below: the two filters, which of
-    // them is heard, and the running fade.
+    // Audio thread only, like everything below: the filter heard, the one
+    // fading in, and the running fade. At the end of a fade the new filter is
+    // copied over the old one, so that the heard one always lies in the same
+    // place.
     Filter filters[2];
-    int heard = 0;
     bool fading = false;
     int fadeCounter = 0;
 
@@ -167,6 +168,11 @@ protected:
     void processSample (double* left, double* right, Step step) noexcept;
 
 private:
+    // The rare path, kept out of line so that the steady one stays small
+    // where a model chain inlines every stage per sub-sample.
+    template <bool RoundOutput, class Step>
+    [[gnu::noinline]] void processFadingSample (double* left, double* right, Step step) noexcept;
+
     struct DirectForm
     {
         double operator() (const double* coefficients, double* history, double x) const noexcept
@@ -176,24 +182,36 @@ private:
     };
 };
 
+template <bool RoundOutput>
+inline double finishSample (double y) noexcept
+{
+    return RoundOutput ? (double) (float) y : y;
+}
+
 // The per-sample path lives here so that owners holding a filter by value get
 // it inlined.
 template <int Order>
 template <bool RoundOutput, class Step>
 inline void ModSZBaseRamped<Order>::processSample (double* left, double* right, Step step) noexcept
 {
-    const auto finish = [] (double y) { return RoundOutput ? (double) (float) y : y; };
-    Filter& out = filters[heard];
-
-    if (! fading)
+    if (fading)
     {
-        *left = finish (step (out.coefficients, out.leftHistory, *left));
-        if (right != nullptr)
-            *right = finish (step (out.coefficients, out.rightHistory, *right));
+        processFadingSample<RoundOutput> (left, right, step);
         return;
     }
 
-    Filter& in = filters[1 - heard];
+    Filter& filter = filters[0];
+    *left = finishSample<RoundOutput> (step (filter.coefficients, filter.leftHistory, *left));
+    if (right != nullptr)
+        *right = finishSample<RoundOutput> (step (filter.coefficients, filter.rightHistory, *right));
+}
+
+template <int Order>
+template <bool RoundOutput, class Step>
+void ModSZBaseRamped<Order>::processFadingSample (double* left, double* right, Step step) noexcept
+{
+    Filter& out = filters[0];
+    Filter& in = filters[1];
     const bool last = ++fadeCounter >= rampLength;
     const double gain = (double) fadeCounter * inverseRampLength;
 
@@ -202,7 +220,7 @@ inline void ModSZBaseRamped<Order>::processSample (double* left, double* right, 
         const double x = *sample;
         const double fadingOut = step (out.coefficients, outHistory, x);
         const double fadingIn = step (in.coefficients, inHistory, x);
-        *sample = finish (last ? fadingIn : fadingOut + gain * (fadingIn - fadingOut));
+        *sample = finishSample<RoundOutput> (last ? fadingIn : fadingOut + gain * (fadingIn - fadingOut));
     };
 
     mix (left, out.leftHistory, in.leftHistory);
@@ -211,7 +229,7 @@ inline void ModSZBaseRamped<Order>::processSample (double* left, double* right, 
 
     if (last)
     {
-        heard = 1 - heard;
+        out = in;
         fading = false;
     }
 }
