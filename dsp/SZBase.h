@@ -63,6 +63,13 @@ inline double directFormStep (const double* a, const double* b, double* history,
     return y;
 }
 
+// An output sample, rounded to single precision where the filter rounds.
+template <bool RoundOutput>
+inline double finishSample (double y) noexcept
+{
+    return RoundOutput ? (double) (float) y : y;
+}
+
 template <std::size_t N>
 inline void clearHistories (double (&left)[N], double (&right)[N]) noexcept
 {
@@ -182,12 +189,6 @@ private:
     };
 };
 
-template <bool RoundOutput>
-inline double finishSample (double y) noexcept
-{
-    return RoundOutput ? (double) (float) y : y;
-}
-
 // The per-sample path lives here so that owners holding a filter by value get
 // it inlined.
 template <int Order>
@@ -201,9 +202,9 @@ inline void ModSZBaseRamped<Order>::processSample (double* left, double* right, 
     }
 
     Filter& filter = filters[0];
-    *left = finishSample<RoundOutput> (step (filter.coefficients, filter.leftHistory, *left));
+    *left = circuit::finishSample<RoundOutput> (step (filter.coefficients, filter.leftHistory, *left));
     if (right != nullptr)
-        *right = finishSample<RoundOutput> (step (filter.coefficients, filter.rightHistory, *right));
+        *right = circuit::finishSample<RoundOutput> (step (filter.coefficients, filter.rightHistory, *right));
 }
 
 template <int Order>
@@ -220,7 +221,7 @@ void ModSZBaseRamped<Order>::processFadingSample (double* left, double* right, S
         const double x = *sample;
         const double fadingOut = step (out.coefficients, outHistory, x);
         const double fadingIn = step (in.coefficients, inHistory, x);
-        *sample = finishSample<RoundOutput> (last ? fadingIn : fadingOut + gain * (fadingIn - fadingOut));
+        *sample = circuit::finishSample<RoundOutput> (last ? fadingIn : fadingOut + gain * (fadingIn - fadingOut));
     };
 
     mix (left, out.leftHistory, in.leftHistory);
