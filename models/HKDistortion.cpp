@@ -331,15 +331,18 @@ void HKDistortion::parameterChanged (int index)
         return;
 
     // The message thread waits for a settling pass or restart to end, as the
-    // other threads that prepare do, and applies its own change. Any other
-    // thread leaves its change to the holder of the control flag.
-    const bool mayWait = isMessageThread();
+    // other threads that prepare do, and applies its own change. So does any
+    // thread while the host renders offline (host automation then arrives on
+    // the audio thread, between two blocks): the change is made as if made
+    // there on the message thread. Any other thread leaves its change to the
+    // holder of the control flag.
+    const bool mayWait = isMessageThread() || nonRealtime_.load (std::memory_order_acquire);
 
     // A model change prepares and settles the new model, milliseconds of work
-    // that would stall host automation on the audio thread: off the message
-    // thread it is owed to the timer's next tick, and the active model plays
-    // on until the new one is ready. Without a timer (no message loop) nothing
-    // would ever run it, so it is made at once.
+    // that would stall host automation on the audio thread: in real time, off
+    // the message thread, it is owed to the timer's next tick, and the active
+    // model plays on until the new one is ready. Without a timer (no message
+    // loop) nothing would ever run it, so it is made at once.
     if (index == modelIndex && ! mayWait && timerStarted_.load (std::memory_order_acquire))
     {
         modelChangeOwed_.store (true, std::memory_order_release);
@@ -461,6 +464,10 @@ void HKDistortion::applyAllParameters()
 
     restartModel (model);
 
+    // The restart prepared the requested factor: a notification of that
+    // same factor (a host echoing the value back) is no change.
+    appliedOversampling_.store (requestedOversampling_.load (std::memory_order_relaxed), std::memory_order_relaxed);
+
     // The fade state below replaces whatever the restart asked for.
     pendingTransitions_.store (0, std::memory_order_relaxed);
 
@@ -564,6 +571,11 @@ void HKDistortion::timerCallback()
     if (! tickRequested_.load (std::memory_order_relaxed))
         return;
 
+    // Offline, the blocks do this work where it is due; the request stays for
+    // when the host plays in real time again.
+    if (nonRealtime_.load (std::memory_order_acquire))
+        return;
+
     // Taken before the work (and as the latest request, with what it
     // publishes), so that a request made while the work runs is kept for the
     // next tick.
@@ -571,26 +583,56 @@ void HKDistortion::timerCallback()
         return;
 
     const ControlScope control (*this);
+    makeOwedModelChange();
 
-    // First, so that a restart owed in the same tick prepares the model this
-    // selects, as when both changes are made on the message thread. The
-    // latest requested model wins; one back to the target owes nothing.
+    // Still waiting for the fade to silence to end: ask again.
+    if (! finishDeferredWork (silenceReached_.load (std::memory_order_acquire)) && restartOwed_.load (std::memory_order_relaxed))
+        requestTick();
+}
+
+// Audio thread, offline, at the start of a block and outside it: what the
+// realtime path leaves to the timer, in the order the timer does it.
+void HKDistortion::finishDeferredWorkNow()
+{
+    const ControlScope control (*this);
+    applyPendingChanges();
+    makeOwedModelChange();
+
+    // A fade to silence that has ended in the last block owes its restart now:
+    // its silence lasts the rest of that block only.
+    takeTransitionRequests();
+    const bool muted = state_.load (std::memory_order_relaxed) == (int) BypassState::muted;
+    finishDeferredWork (silenceReached_.load (std::memory_order_acquire) || (muted && restartOwed_.load (std::memory_order_relaxed)));
+}
+
+// First, so that a restart owed at the same time prepares the model this
+// selects, as when both changes are made on the message thread. The latest
+// requested model wins; one back to the target owes nothing.
+void HKDistortion::makeOwedModelChange()
+{
     if (modelChangeOwed_.exchange (false, std::memory_order_acquire))
         startModelCrossfade();
+}
 
+// Under the control flag: the restart owed after an oversampling change once
+// nothing of the model is heard (silent), or the settling pass owed after a
+// fade to bypass. Answers whether there was any.
+bool HKDistortion::finishDeferredWork (bool silent)
+{
     const int target = targetModel_.load (std::memory_order_relaxed);
     bool done = false;
 
-    if (silenceReached_.load (std::memory_order_acquire))
+    if (silent)
     {
         silenceReached_.store (false, std::memory_order_relaxed);
         done = true;
 
+        // The restart settles the model too.
         if (settlePending_.load (std::memory_order_acquire))
         {
             settlePending_.store (false, std::memory_order_relaxed);
             restartModel (target);
-            return;
+            return true;
         }
 
         restartModel (target);
@@ -606,9 +648,7 @@ void HKDistortion::timerCallback()
         done = true;
     }
 
-    // Still waiting for the fade to silence to end: ask again.
-    if (! done && restartOwed_.load (std::memory_order_relaxed))
-        requestTick();
+    return done;
 }
 
 void HKDistortion::restartModel (int model)
@@ -878,6 +918,9 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
             return;
 
     const int n = std::max (numSamples, 0);
+
+    if (nonRealtime_.load (std::memory_order_acquire))
+        finishDeferredWorkNow();
 
     takeTransitionRequests();
 

@@ -97,6 +97,13 @@ public:
     void setRequestedModel (int index);
     void setRequestedOversampling (int index);
 
+    // Whether the host renders offline (export, bounce, freeze): told by the
+    // audio thread before every block. Offline, the work that the timer would
+    // do later is done at the start of the block where it is due, on the
+    // audio thread, which may wait for it: the result then depends on the
+    // audio alone, never on the wall clock or on the message thread.
+    void setNonRealtime (bool offline) noexcept { nonRealtime_.store (offline, std::memory_order_release); }
+
     // The followed input peak (0..1) for the level meter; any thread.
     float getPeakLevel() const noexcept { return peakLevel_.load (std::memory_order_relaxed); }
 
@@ -121,6 +128,9 @@ private:
     void updateToneStack (int model);
     void updateLevelStage (int model);
     void applyChange (int index);
+    void makeOwedModelChange();
+    bool finishDeferredWork (bool silent);
+    void finishDeferredWorkNow();
 
     // The control flag (see the class comment).
     bool tryAcquireControl() noexcept;
@@ -249,6 +259,8 @@ private:
     std::atomic<bool> modelChangeOwed_ { false };
     // There is a timer to run deferred work.
     std::atomic<bool> timerStarted_ { false };
+    // The host renders offline (see setNonRealtime).
+    std::atomic<bool> nonRealtime_ { false };
 
     std::atomic<std::uint64_t> pendingTransitions_ { 0 };
     std::atomic<unsigned> membersInUse_ { 0 };

@@ -214,11 +214,9 @@ int VorlakeHalvendrickAudioProcessor::loadPatchXml (const juce::XmlElement* docu
         if (attributeAt (*properties, 0) != productIdentifier)
             return otherProduct;
 
-        suspendProcessing (true);
-        dspReady_.store (false, std::memory_order_relaxed);
+        beginValueReplacement();
         applyValueElements (properties->getFirstChildElement());
-        refreshDspIfPrepared();
-        suspendProcessing (false);
+        endValueReplacement();
 
         return attributeAt (*properties, 2).getDoubleValue() > 1.0 ? newerPresetVersion : presetApplied;
     }
@@ -277,7 +275,7 @@ void VorlakeHalvendrickAudioProcessor::applyValueElements (const juce::XmlElemen
     {
         const int k = findParameterByName (attributeAt (*element, 0));
         if (k >= 0 && parameterInfos_[k]->numSteps >= 0)
-            getParameterAt (k)->setValueNotifyingHost (decodeValueElement (*element, *parameterInfos_[k]));
+            replaceParameterValue (k, decodeValueElement (*element, *parameterInfos_[k]));
     }
 }
 

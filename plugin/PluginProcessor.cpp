@@ -186,11 +186,7 @@ void VorlakeHalvendrickAudioProcessor::setCurrentProgram (int index)
         return;
 
     currentProgram_.store (index, std::memory_order_relaxed);
-    suspendProcessing (true);
-    dspReady_.store (false, std::memory_order_relaxed);
-    pushActivePageToParameters();
-    refreshDspIfPrepared();
-    suspendProcessing (false);
+    applyActivePage();
 
     controlsNeedUpdate_.store (true, std::memory_order_relaxed);
     presetNameNeedsUpdate_.store (true, std::memory_order_relaxed);
@@ -214,6 +210,14 @@ bool VorlakeHalvendrickAudioProcessor::isBusesLayoutSupported (const BusesLayout
     const auto output = layouts.getMainOutputChannelSet();
     const bool outputUsable = output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
     return outputUsable && layouts.getMainInputChannelSet() == output;
+}
+
+// The wrapper tells this before every process call (and when the host sets
+// up processing): offline, the effect does its deferred work at the block.
+void VorlakeHalvendrickAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    AudioProcessor::setNonRealtime (isNonRealtime);
+    distortion_.setNonRealtime (isNonRealtime);
 }
 
 void VorlakeHalvendrickAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
@@ -342,10 +346,42 @@ juce::AudioProcessorParameter* VorlakeHalvendrickAudioProcessor::getParameterAt 
     return getParameters()[index];
 }
 
-void VorlakeHalvendrickAudioProcessor::pushActivePageToParameters()
+void VorlakeHalvendrickAudioProcessor::beginValueReplacement()
 {
+    suspendProcessing (true);
+    dspReady_.store (false, std::memory_order_relaxed);
+}
+
+// The parameter takes the value without telling its listeners; the listener's
+// bookkeeping runs here instead (stored into the active page, the effect
+// given the value, the editor's flags raised).
+void VorlakeHalvendrickAudioProcessor::replaceParameterValue (int index, float value)
+{
+    if (auto* parameter = getParameterAt (index))
+    {
+        parameter->setValue (value);
+        parameterValueChanged (index, value);
+    }
+}
+
+void VorlakeHalvendrickAudioProcessor::endValueReplacement()
+{
+    refreshDspIfPrepared();
+    suspendProcessing (false);
+
+    // The VST3 wrapper answers a program change by giving its controller the
+    // values in force and asking the host to read them all again.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+void VorlakeHalvendrickAudioProcessor::applyActivePage()
+{
+    beginValueReplacement();
+
     for (int k = 0; k < parameterInfos_.size(); ++k)
-        getParameterAt (k)->setValueNotifyingHost (getProgramValue (k));
+        replaceParameterValue (k, getProgramValue (k));
+
+    endValueReplacement();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -79,6 +79,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void setNonRealtime (bool isNonRealtime) noexcept override;
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
@@ -97,6 +98,20 @@ public:
     float getProgramValue (int index) const;
     void setParameterValueNotifyingHost (int index, float value);
     void copyChannel (int from, int to);
+
+    // Replacing many parameter values at once (program change, page switch,
+    // preset load, state restore): processing suspended, each value set with
+    // the bookkeeping of a change, the effect refreshed as a whole, then the
+    // host told of every new value together. Telling it value by value would
+    // let a host that calls from a thread other than the plug-in's message
+    // thread hear them only with a later process call, after and over any
+    // edit made in between.
+    void beginValueReplacement();
+    void replaceParameterValue (int index, float value);
+    void endValueReplacement();
+    // The current program's active page into the parameters, as above; the
+    // editor's page switch uses it too.
+    void applyActivePage();
 
     // Patch documents.
     std::unique_ptr<juce::XmlElement> createPatchXml (bool singlePreset) const;
@@ -151,7 +166,6 @@ private:
     juce::AudioProcessorParameter* getParameterAt (int index) const;
     int findParameterByName (const juce::String& name) const;
     float decodeValueElement (const juce::XmlElement& element, const ParameterInfo& info) const;
-    void pushActivePageToParameters();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlakeHalvendrickAudioProcessor)
 };

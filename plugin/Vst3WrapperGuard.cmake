@@ -1,4 +1,7 @@
-# JUCE 7.0.5's VST3 wrapper reads the VST2-compatible state headers ("VstW",
+# Two faults of JUCE 7.0.5's VST3 wrapper are mended in a copy of it that the
+# bundle compiles.
+#
+# The wrapper reads the VST2-compatible state headers ("VstW",
 # "CcnK", ".vstpreset" chunk lists) at offsets taken from the data without
 # checking them against the block's size, so a damaged session can crash the
 # host. The bundle compiles a copy of the wrapper with those checks added; a
@@ -65,6 +68,47 @@ vh_guard_wrapper(
 vh_guard_wrapper(
 "                if (static_cast<uint64> (chunkOffset + chunkSize) > static_cast<uint64> (size))"
 "                if (chunkOffset > static_cast<uint64> (size) || chunkSize > static_cast<uint64> (size) - chunkOffset)")
+
+# After a program change (and a page switch, preset load or state restore, which
+# announce themselves as one) the host must learn every parameter's new value.
+# The wrapper asks it to read them all again only when the program number
+# itself differs from what its controller holds, which it does not when the host
+# changed the program, and its controller still holds the old values when the
+# change came from another thread than the plug-in's message thread. So a
+# program change always asks the host to read the values again, and the
+# controller first takes the values in force from the processor, as it does when
+# the host restores a state.
+vh_guard_wrapper(
+"            auto latencySamples = pluginInstance->getLatencySamples();
+"
+"            if (details.programChanged)
+                flags |= Vst::kParamValuesChanged;
+
+            auto latencySamples = pluginInstance->getLatencySamples();
+")
+
+vh_guard_wrapper(
+"        flags &= ~pluginShouldBeMarkedDirtyFlag;
+
+        if (auto* handler = componentHandler)"
+"        flags &= ~pluginShouldBeMarkedDirtyFlag;
+
+        if ((flags & Vst::kParamValuesChanged) != 0 && audioProcessor != nullptr)
+        {
+            if (auto* pluginInstance = getPluginInstance())
+            {
+                for (auto vstParamId : audioProcessor->getParamIDs())
+                {
+                    const auto paramValue = vstParamId == audioProcessor->getProgramParamID()
+                                          ? EditController::plainParamToNormalized (vstParamId, pluginInstance->getCurrentProgram())
+                                          : (double) audioProcessor->getParamForVSTParamID (vstParamId)->getValue();
+
+                    setParamNormalized (vstParamId, paramValue);
+                }
+            }
+        }
+
+        if (auto* handler = componentHandler)")
 
 # The copy lives in the build tree: its relative includes become module paths.
 string(REPLACE "#include \"../utility/" "#include \"juce_audio_plugin_client/utility/" vh_wrapper_text "${vh_wrapper_text}")

@@ -6,7 +6,8 @@ using namespace PanelsTest;
 
 namespace
 {
-// Every host notification of a parameter change, in order.
+// What the host is told: changes value by value, and announcements of a
+// program change (after which it reads every value again).
 class NotificationLog : public juce::AudioProcessorListener
 {
 public:
@@ -17,9 +18,14 @@ public:
     {
         changes.push_back ({ index, value });
     }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++programChanges;
+    }
 
     std::vector<std::pair<int, float>> changes;
+    int programChanges = 0;
 
 private:
     juce::AudioProcessor& processor_;
@@ -101,13 +107,11 @@ TEST_F (TopPanelTest, ClickingAPageButtonAppliesThatPageOnce)
     const auto expectPageApplied = [&] (const NotificationLog& log, int page, const char* what)
     {
         SCOPED_TRACE (what);
-        ASSERT_EQ (log.changes.size(), (size_t) ProgramSlot::numValues);
-        for (size_t i = 0; i < log.changes.size(); ++i)
-        {
-            EXPECT_EQ (log.changes[i].first, (int) i);
-            EXPECT_EQ (log.changes[i].second, slot.values[(size_t) page][i].load());
+        // The host hears of the page as a whole, never of stale single values.
+        EXPECT_TRUE (log.changes.empty());
+        EXPECT_GE (log.programChanges, 1);
+        for (size_t i = 0; i < ProgramSlot::numValues; ++i)
             EXPECT_NEAR (processor->getParameters()[(int) i]->getValue(), slot.values[(size_t) page][i].load(), 1.0e-5f);
-        }
         EXPECT_EQ (slot.activePage(), page);
         EXPECT_EQ (top().pageSelector_->copyButton_->getToggleState(), page != 0);
         EXPECT_EQ (top().presetList_->comboBox_->getText(), page == 0 ? "Page A" : "Page B");
@@ -118,7 +122,7 @@ TEST_F (TopPanelTest, ClickingAPageButtonAppliesThatPageOnce)
         click (*buttons[1]);
         expectPageApplied (log, 1, "B from A");
         for (size_t i = 0; i < pageB.size(); ++i)
-            EXPECT_EQ (log.changes[i].second, pageB[i]);
+            EXPECT_EQ (slot.values[1][i].load(), pageB[i]);
     }
     {
         NotificationLog log (*processor);

@@ -6,19 +6,21 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
 namespace
 {
-// Positional arguments, "--name value" options, repeated "--param name=value"
-// and repeated "--at seconds:name=value".
+// Positional arguments, "--name value" options, repeated "--param name=value",
+// repeated "--at seconds:name=value" and repeated "--edit seconds:name=value".
 struct Arguments
 {
     juce::StringArray positional;
     juce::StringPairArray options;
     juce::StringArray params;
     juce::StringArray at;
+    juce::StringArray edits;
     juce::String error;
 
     Arguments (const juce::StringArray& args, const juce::StringArray& known)
@@ -43,8 +45,8 @@ struct Arguments
 
             if (name == "param")
                 params.add (args[++i]);
-            else if (name == "at" && known.contains (name))
-                at.add (args[++i]);
+            else if ((name == "at" || name == "edit") && known.contains (name))
+                (name == "at" ? at : edits).add (args[++i]);
             else if (known.contains (name))
                 options.set (name, args[++i]);
             else
@@ -99,10 +101,14 @@ bool applyAndSettle (HostedPlugin& plugin, const juce::StringArray& params, int 
     return true;
 }
 
-// Reads "--at seconds:name=value" changes for audio of `length` samples.
-bool parseTimedChanges (const HostedPlugin& plugin, const juce::StringArray& texts, double rate, int length,
-                        std::vector<HostedPlugin::TimedChange>& changes, juce::String& error)
+// Reads "seconds:name=value" changes (automation, or edits on the message
+// thread) and "seconds:program=N" switches for audio of `length` samples.
+bool parseTimedChanges (HostedPlugin& plugin, const juce::StringArray& texts, bool edits, double rate,
+                        int length, std::vector<HostedPlugin::TimedChange>& changes, juce::String& error)
 {
+    using Kind = HostedPlugin::TimedChange::Kind;
+    const auto option = edits ? juce::String ("--edit") : juce::String ("--at");
+
     for (const auto& text : texts)
     {
         const auto time = text.upToFirstOccurrenceOf (":", false, false).trim();
@@ -112,23 +118,54 @@ bool parseTimedChanges (const HostedPlugin& plugin, const juce::StringArray& tex
         if (! text.contains (":") || time.isEmpty() || ! time.containsOnly ("0123456789.eE+-")
             || ! (sample >= 0.0 && sample < (double) length))
         {
-            error = "--at '" + text + "': expected seconds:name=value with a time inside the input";
+            error = option + " '" + text + "': expected seconds:name=value with a time inside the input";
             return false;
         }
 
         HostedPlugin::TimedChange change;
         change.sample = (int) sample;
+        const auto setting = text.fromFirstOccurrenceOf (":", false, false);
 
-        if (! plugin.parseSetting (text.fromFirstOccurrenceOf (":", false, false), change.parameter, change.value, error))
+        if (! edits && setting.upToFirstOccurrenceOf ("=", false, false).trim() == "program")
         {
-            error = "--at '" + text + "': " + error;
-            return false;
+            const auto number = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+            change.kind = Kind::program;
+            change.program = number.getIntValue();
+
+            if (number.isEmpty() || ! number.containsOnly ("0123456789")
+                || change.program >= plugin.instance().getNumPrograms())
+            {
+                error = option + " '" + text + "': no such program";
+                return false;
+            }
+        }
+        else
+        {
+            change.kind = edits ? Kind::edit : Kind::automation;
+
+            if (! plugin.parseSetting (setting, change.parameter, change.value, error))
+            {
+                error = option + " '" + text + "': " + error;
+                return false;
+            }
         }
 
         changes.push_back (change);
     }
 
     return true;
+}
+
+// What the host's own parameter objects show, the way a DAW lists them.
+juce::String hostView (HostedPlugin& plugin)
+{
+    auto& instance = plugin.instance();
+    juce::StringArray values;
+
+    for (auto* parameter : instance.getParameters())
+        values.add (parameter->getName (64) + "=" + juce::String (parameter->getValue(), 6));
+
+    return "program " + juce::String (instance.getCurrentProgram()) + ": " + values.joinIntoString (" ");
 }
 
 // The same signal twice on an audio thread of its own, first without, then
@@ -167,14 +204,20 @@ juce::String usage()
     return "usage:\n"
            "  vh_host check <bundle.vst3>\n"
            "  vh_host render <bundle.vst3> <in.wav> <out.wav> [--rate R] [--block N] [--param name=value ...]\n"
-           "                 [--at seconds:name=value ...]\n"
+           "                 [--at seconds:name=value ...] [--at seconds:program=N ...] [--edit seconds:name=value ...]\n"
+           "                 [--offline thread|message]\n"
            "  vh_host time <bundle.vst3> [--seconds S] [--rate R] [--block N] [--channels C] [--param name=value ...]\n"
            "               [--automate 1]   (also times the run with automation in every process call)\n"
            "  vh_host drive <bundle.vst3> <screenshot.png>   (under X, with xdotool and ImageMagick)\n"
            "Parameter values are normalised (0..1) and parameters are matched by name. --param settings\n"
-           "apply before the audio, --at changes at that time of the input; for a second after each\n"
-           "change (and after the settings) the audio runs in real time, so that the plug-in's timers\n"
-           "act when they would in a running host.\n";
+           "apply before the audio. --at changes a parameter at that time of the input inside the process\n"
+           "call, as a DAW plays automation, or switches the program on the message thread; --edit sets a\n"
+           "parameter there on the message thread, as a person does in the host. The audio runs on a\n"
+           "thread of its own; for a second after each change (and after the settings) no faster than\n"
+           "real time, so that the plug-in's timers act when they would in a running host, and after a\n"
+           "program switch the host's parameters are printed. --offline renders as a DAW exports: the\n"
+           "host's offline mode, as fast as it goes, no message loop during the audio, the blocks on an\n"
+           "audio thread or on the message thread.\n";
 }
 
 int check (const juce::StringArray& args)
@@ -187,7 +230,7 @@ int check (const juce::StringArray& args)
 
 int render (const juce::StringArray& args)
 {
-    Arguments a (args, { "rate", "block", "at" });
+    Arguments a (args, { "rate", "block", "at", "edit", "offline" });
 
     if (a.error.isNotEmpty())
         return fail (a.error);
@@ -216,24 +259,50 @@ int render (const juce::StringArray& args)
     juce::AudioBuffer<float> audio (channels, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
 
+    auto pace = HostedPlugin::Pace::realTime;
+
+    if (a.options.containsKey ("offline"))
+    {
+        const auto where = a.options["offline"];
+
+        if (where != "thread" && where != "message")
+            return fail ("--offline takes 'thread' or 'message'");
+
+        pace = where == "thread" ? HostedPlugin::Pace::offline : HostedPlugin::Pace::offlineOnMessageThread;
+    }
+
     juce::String error;
     auto plugin = HostedPlugin::load (fileArgument (a.positional[0]), rate, (int) block, error);
 
     if (plugin == nullptr)
         return fail (error);
 
-    if (! plugin->prepare (rate, (int) block, channels))
+    if (! plugin->prepare (rate, (int) block, channels, pace))
         return fail ("the plug-in refuses " + juce::String (channels) + " channel(s) in and out");
 
     std::vector<HostedPlugin::TimedChange> changes;
 
-    if (! parseTimedChanges (*plugin, a.at, rate, audio.getNumSamples(), changes, error))
+    if (! parseTimedChanges (*plugin, a.at, false, rate, audio.getNumSamples(), changes, error)
+        || ! parseTimedChanges (*plugin, a.edits, true, rate, audio.getNumSamples(), changes, error))
         return fail (error);
 
     if (! applyAndSettle (*plugin, a.params, channels, error))
         return fail (error);
 
-    plugin->processInAudioTime (audio, changes, HostedPlugin::pacedSecondsAfterChange);
+    const bool switches = std::any_of (changes.begin(), changes.end(), [] (const auto& c)
+                                       { return c.kind == HostedPlugin::TimedChange::Kind::program; });
+
+    plugin->play (audio, changes, HostedPlugin::pacedSecondsAfterChange, false, [&] (const HostedPlugin::TimedChange& c)
+    {
+        std::cout << "after the switch at " << juce::String ((double) c.sample / rate, 3) << " s the host shows "
+                  << hostView (*plugin) << std::endl;
+    });
+
+    if (switches)
+    {
+        pumpMessages (100);
+        std::cout << "after the render the host shows " << hostView (*plugin) << std::endl;
+    }
 
     const auto outFile = fileArgument (a.positional[2]);
     outFile.deleteFile();

@@ -1,5 +1,10 @@
 #include "HostedPlugin.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 juce::OwnedArray<juce::PluginDescription> HostedPlugin::describe (const juce::File& bundle, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> found;
@@ -106,9 +111,10 @@ bool HostedPlugin::applySettings (const juce::StringArray& settings, juce::Strin
     return true;
 }
 
-bool HostedPlugin::prepare (double sampleRate, int blockSize, int channels)
+bool HostedPlugin::prepare (double sampleRate, int blockSize, int channels, Pace paceToUse)
 {
     release();
+    pace = paceToUse;
 
     const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
     auto layout = plugin->getBusesLayout();
@@ -122,6 +128,8 @@ bool HostedPlugin::prepare (double sampleRate, int blockSize, int channels)
     if (! plugin->setBusesLayout (layout))
         return false;
 
+    // The processing mode travels with the set-up and with every process call.
+    plugin->setNonRealtime (pace != Pace::realTime);
     plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin->prepareToPlay (sampleRate, blockSize);
     scratch.setSize (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
@@ -151,62 +159,186 @@ void HostedPlugin::process (juce::AudioBuffer<float>& buffer, int pumpMs)
     }
 }
 
-void HostedPlugin::processInAudioTime (juce::AudioBuffer<float>& buffer, std::vector<TimedChange> changes,
-                                       double pacedSeconds, bool pacedFromStart)
+namespace
+{
+// Work the audio thread hands to the message thread between two blocks; the
+// audio thread waits until it is done.
+class MessageThreadHandOver
+{
+public:
+    // Audio thread.
+    void request (std::vector<HostedPlugin::TimedChange> changes)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        pending = std::move (changes);
+        hasRequest = true;
+        woken.notify_all();
+        woken.wait (lock, [this] { return ! hasRequest; });
+    }
+
+    void finish()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        finished = true;
+        woken.notify_all();
+    }
+
+    // Message thread: does what is asked for, and waits at most waitMs for a
+    // request. False once the audio has finished.
+    template <typename Work>
+    bool serve (Work&& work, int waitMs)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        woken.wait_for (lock, std::chrono::milliseconds (waitMs), [this] { return hasRequest || finished; });
+
+        if (hasRequest)
+        {
+            work (pending);
+            hasRequest = false;
+            woken.notify_all();
+        }
+
+        return ! finished;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable woken;
+    std::vector<HostedPlugin::TimedChange> pending;
+    bool hasRequest = false, finished = false;
+};
+} // namespace
+
+void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChange> changes, double pacedSeconds,
+                         bool pacedFromStart, const std::function<void (const TimedChange&)>& afterSwitch)
 {
     jassert (prepared);
     std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
 
     const double rate = plugin->getSampleRate();
     const int total = buffer.getNumSamples();
-    const int pumpInterval = juce::jmax (1, juce::roundToInt (rate * 0.01));
+    const bool realTime = pace == Pace::realTime;
+    const int checkInterval = juce::jmax (1, juce::roundToInt (rate * 0.01));
     const auto pacedLength = (juce::int64) (pacedSeconds * rate);
 
-    // Where the current real-time stretch began, in samples and in wall time.
-    juce::int64 paceStart = 0, paceEnd = pacedFromStart ? pacedLength : -1;
-    double paceStartMs = juce::Time::getMillisecondCounterHiRes();
-
-    int sinceLastPump = 0;
-    size_t next = 0;
-
-    for (int start = 0; start < total;)
+    const auto onMessageThread = [this] (const std::vector<TimedChange>& batch)
     {
-        for (; next < changes.size() && changes[next].sample <= start; ++next)
+        for (const auto& change : batch)
         {
-            changes[next].parameter->setValueNotifyingHost (changes[next].value);
+            if (change.kind == TimedChange::Kind::program)
+                plugin->setCurrentProgram (change.program);
+            else
+                change.parameter->setValueNotifyingHost (change.value);
+        }
+    };
 
-            if (start >= paceEnd)
+    const auto run = [&] (const std::function<void (std::vector<TimedChange>)>& handOver)
+    {
+        // Where the current real-time stretch began, in samples and in wall time.
+        juce::int64 paceStart = 0, paceEnd = pacedFromStart ? pacedLength : -1;
+        double paceStartMs = juce::Time::getMillisecondCounterHiRes();
+        int sinceLastCheck = 0;
+        size_t next = 0;
+
+        for (int start = 0; start < total;)
+        {
+            std::vector<TimedChange> batch;
+
+            for (; next < changes.size() && changes[next].sample <= start; ++next)
             {
-                paceStart = start;
-                paceStartMs = juce::Time::getMillisecondCounterHiRes();
+                const auto& change = changes[next];
+
+                // Off the message thread the host only queues the value: it
+                // reaches the plug-in with the next process call.
+                if (change.kind == TimedChange::Kind::automation)
+                    change.parameter->setValue (change.value);
+                else
+                    batch.push_back (change);
+
+                if (start >= paceEnd)
+                {
+                    paceStart = start;
+                    paceStartMs = juce::Time::getMillisecondCounterHiRes();
+                }
+
+                paceEnd = start + pacedLength;
             }
 
-            paceEnd = start + pacedLength;
-        }
+            if (! batch.empty())
+                handOver (std::move (batch));
 
-        int n = juce::jmin (preparedBlockSize, total - start);
+            int n = juce::jmin (preparedBlockSize, total - start);
 
-        if (next < changes.size())
-            n = juce::jmin (n, changes[next].sample - start);
+            if (next < changes.size())
+                n = juce::jmin (n, changes[next].sample - start);
 
-        processBlockAt (buffer, start, n);
-        start += n;
-        sinceLastPump += n;
+            processBlockAt (buffer, start, n);
+            start += n;
+            sinceLastCheck += n;
 
-        if (sinceLastPump < pumpInterval && start < total)
-            continue;
+            if (! realTime || start > paceEnd || (sinceLastCheck < checkInterval && start < total))
+                continue;
 
-        sinceLastPump = 0;
-        int waitMs = 0;
-
-        if (start <= paceEnd)
-        {
+            sinceLastCheck = 0;
             const double audioMs = (double) (start - paceStart) * 1000.0 / rate;
             const double wallMs = juce::Time::getMillisecondCounterHiRes() - paceStartMs;
-            waitMs = juce::jmax (0, (int) std::ceil (audioMs - wallMs));
-        }
 
-        pumpMessages (waitMs);
+            if (audioMs > wallMs)
+                std::this_thread::sleep_for (std::chrono::microseconds ((juce::int64) (1000.0 * (audioMs - wallMs))));
+        }
+    };
+
+    if (pace == Pace::offlineOnMessageThread)
+    {
+        run (onMessageThread);
+        return;
+    }
+
+    MessageThreadHandOver handOver;
+    std::thread audio ([&]
+    {
+        run ([&] (std::vector<TimedChange> batch) { handOver.request (std::move (batch)); });
+        handOver.finish();
+    });
+
+    // Switches whose read-back is still to come, with the wall time it is due.
+    std::vector<std::pair<double, TimedChange>> readBacks;
+    const auto serveReadBacks = [&] (bool all)
+    {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        while (! readBacks.empty() && (all || readBacks.front().first <= now))
+        {
+            afterSwitch (readBacks.front().second);
+            readBacks.erase (readBacks.begin());
+        }
+    };
+
+    const auto work = [&] (const std::vector<TimedChange>& batch)
+    {
+        onMessageThread (batch);
+
+        if (realTime && afterSwitch)
+            for (const auto& change : batch)
+                if (change.kind == TimedChange::Kind::program)
+                    readBacks.push_back ({ juce::Time::getMillisecondCounterHiRes() + 50.0, change });
+    };
+
+    // Offline the message thread only waits for the audio thread's requests.
+    while (handOver.serve (work, realTime ? 0 : 100))
+    {
+        if (! realTime)
+            continue;
+
+        pumpMessages (1);
+        serveReadBacks (false);
+    }
+
+    audio.join();
+
+    if (! readBacks.empty())
+    {
+        pumpMessages (50);
+        serveReadBacks (true);
     }
 }
 
@@ -214,7 +346,7 @@ void HostedPlugin::settle (int channels, bool transitionsPending)
 {
     juce::AudioBuffer<float> silence (channels, juce::roundToInt (plugin->getSampleRate()));
     silence.clear();
-    processInAudioTime (silence, {}, transitionsPending ? pacedSecondsAfterChange : 0.0, transitionsPending);
+    play (silence, {}, transitionsPending ? pacedSecondsAfterChange : 0.0, transitionsPending);
 }
 
 void HostedPlugin::processBlockAt (juce::AudioBuffer<float>& buffer, int start, int n)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,24 @@ public:
     // naming the first setting that is malformed or names no parameter.
     bool applySettings (const juce::StringArray& settings, juce::String& error);
 
-    // Sets a main bus layout of `channels` in and out, then prepares.
-    bool prepare (double sampleRate, int blockSize, int channels);
+    // How the host runs the audio.
+    enum class Pace
+    {
+        // An audio thread of its own, no faster than real time for a while
+        // after each change; the message loop turns meanwhile, as in a DAW
+        // that plays.
+        realTime,
+        // The host's offline processing mode (as a DAW exports, bounces or
+        // freezes): an audio thread as fast as it goes, while the message
+        // thread only waits for it, its loop still.
+        offline,
+        // The same with the blocks processed on the message thread itself.
+        offlineOnMessageThread
+    };
+
+    // Sets a main bus layout of `channels` in and out and the processing
+    // mode, then prepares.
+    bool prepare (double sampleRate, int blockSize, int channels, Pace pace = Pace::realTime);
     void release();
 
     // Processes the buffer in place in blocks of at most the prepared size. With
@@ -43,24 +60,33 @@ public:
     // plug-in's deferred work proceeds as it would in a running host.
     void process (juce::AudioBuffer<float>& buffer, int pumpMs = 0);
 
-    // A parameter change at a sample of the audio.
+    // A change at a sample of the audio, made before the block that starts there.
     struct TimedChange
     {
+        enum class Kind
+        {
+            automation, // the value travels inside the block's process call, as a DAW plays automation
+            edit,       // set on the message thread, as a person sets it in the host's window
+            program     // the program switched on the message thread
+        };
+
         int sample = 0;
+        Kind kind = Kind::automation;
         juce::AudioProcessorParameter* parameter = nullptr;
         float value = 0.0f;
+        int program = 0;
     };
 
-    // Processes the buffer in place in blocks of at most the prepared size; a
-    // block ends at each change, so that the change reaches the plug-in with the
-    // block that starts at its sample. The message loop runs once per 10 ms of
-    // audio rather than after every block, so that the host's own cost does not
-    // grow as the blocks shrink. For pacedSeconds of audio from the start and
-    // from each change, the audio goes no faster than real time: work that the
-    // plug-in defers to its timers (which run in real time) then lands at the
-    // audio time it would in a running host.
-    void processInAudioTime (juce::AudioBuffer<float>& buffer, std::vector<TimedChange> changes = {},
-                             double pacedSeconds = 0.0, bool pacedFromStart = false);
+    // Processes the buffer in place in blocks of at most the prepared size, at
+    // the pace given to prepare; a block ends at each change. Edits and program
+    // switches wait for the message thread. In real time, for pacedSeconds of
+    // audio from the start and from each change the audio goes no faster than
+    // real time: work that the plug-in defers to its timers (which run in real
+    // time) then lands at the audio time it would in a running host; and
+    // afterSwitch, if given, runs on the message thread a while after each
+    // program switch, the loop having turned meanwhile.
+    void play (juce::AudioBuffer<float>& buffer, std::vector<TimedChange> changes = {}, double pacedSeconds = 0.0,
+               bool pacedFromStart = false, const std::function<void (const TimedChange&)>& afterSwitch = {});
 
     // Runs a second of silence through the plug-in so that the transitions that
     // the settings just applied start (fades, work waiting for the plug-in's
@@ -80,6 +106,7 @@ private:
     juce::MidiBuffer midi;
     int preparedBlockSize = 0;
     bool prepared = false;
+    Pace pace = Pace::realTime;
 };
 
 // A sine at 110 Hz with white noise, loud enough to drive a distortion hard;

@@ -78,12 +78,7 @@ inline Snapshot snapshot (VorlakeHalvendrickAudioProcessor& processor)
 inline void switchPage (VorlakeHalvendrickAudioProcessor& processor, int page)
 {
     processor.programs_[(size_t) processor.getCurrentProgram()].activeChannel = page;
-    processor.suspendProcessing (true);
-    processor.dspReady_ = false;
-    for (int k = 0; k < numParameters; ++k)
-        processor.setParameterValueNotifyingHost (k, processor.getProgramValue (k));
-    processor.refreshDspIfPrepared();
-    processor.suspendProcessing (false);
+    processor.applyActivePage();
 }
 
 inline void clearEditorFlags (VorlakeHalvendrickAudioProcessor& processor)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace PluginTest;
 
@@ -457,4 +458,114 @@ TEST (ProcessorOnOff, InBetweenValuesAreStoredAsTheEffectHearsThem)
             passedInput = passedInput && buffer.getSample (0, i) == input.getSample (0, i);
         EXPECT_EQ (passedInput, ! c.on);
     }
+}
+
+//==============================================================================
+namespace
+{
+// What the host hears: changes value by value, and each announcement of a
+// program change with the parameter values in force at that moment (a VST3
+// host reads them all again then).
+class HostLog : public juce::AudioProcessorListener
+{
+public:
+    explicit HostLog (juce::AudioProcessor& p) : processor_ (p) { processor_.addListener (this); }
+    ~HostLog() override { processor_.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { single.push_back (index); }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.programChanged)
+            return;
+        announced.emplace_back();
+        for (auto* parameter : processor_.getParameters())
+            announced.back().push_back (parameter->getValue());
+    }
+
+    std::vector<int> single;
+    std::vector<std::vector<float>> announced;
+
+private:
+    juce::AudioProcessor& processor_;
+};
+} // namespace
+
+// A program change, a page switch, a preset load and a state restore each
+// replace every value: the host is told once they are all in place, never
+// value by value (a single value heard late could overwrite an edit).
+TEST (ProcessorPrograms, ReplacingAllValuesAnnouncesThemTogether)
+{
+    VorlakeHalvendrickAudioProcessor source;
+    source.setCurrentProgram (4);
+    source.gain_->setValueNotifyingHost (0.125f);
+    source.programs_[4].values[1][3] = 0.375f;
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const auto preset = source.createPatchXml (true);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (VorlakeHalvendrickAudioProcessor&)> operation;
+        float gain;
+    };
+    const Case cases[] = {
+        { "program change", [] (auto& p) { p.programs_[6].values[0][3] = 0.625f; p.setCurrentProgram (6); }, 0.625f },
+        { "page switch", [] (auto& p) { p.programs_[0].values[1][3] = 0.875f; switchPage (p, 1); }, 0.875f },
+        { "preset load", [&] (auto& p) { p.loadPatchXml (preset.get(), true); }, 0.125f },
+        { "state restore", [&] (auto& p) { p.setStateInformation (state.getData(), (int) state.getSize()); }, 0.125f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VorlakeHalvendrickAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        HostLog log (processor);
+        c.operation (processor);
+
+        EXPECT_TRUE (log.single.empty());
+        ASSERT_FALSE (log.announced.empty());
+        const auto& heard = log.announced.back();
+        EXPECT_NEAR (heard[3], c.gain, 1.0e-5f);
+        for (int k = 0; k < numParameters; ++k)
+            EXPECT_NEAR (heard[(size_t) k], processor.getProgramValue (k), 1.0e-5f) << k;
+    }
+}
+
+// A host that echoes the values of a program change back as other floats
+// selecting the same model and factor (0.99999976 for 8x, where the parameter
+// reads 1) leaves the audio alone: no restart, no fade, no crossfade.
+TEST (ProcessorPrograms, EchoedValuesAfterAProgramChangeLeaveTheAudioAlone)
+{
+    const auto play = [] (bool echo)
+    {
+        VorlakeHalvendrickAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        auto& page = processor.programs_[1].values[0];
+        page[2] = 2.0f / (2.0f + 0.000001f);
+        page[9] = 3.0f / (3.0f + 0.000001f);
+        processor.setCurrentProgram (1);
+
+        juce::AudioBuffer<float> output (2, 48000), block (2, 256);
+        for (int b = 0; b < 48000 / 256; ++b)
+        {
+            if (echo && b == 4)
+                for (int k : { 0, 2, 9 })
+                    processor.getParameters()[k]->setValueNotifyingHost (page[(size_t) k]);
+            fillSine (block, 0, b * 256);
+            fillSine (block, 1, b * 256, 330.0f);
+            process (processor, block);
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, b * 256, block, ch, 0, 256);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        }
+        return output;
+    };
+
+    const auto echoed = play (true), quiet = play (false);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < echoed.getNumSamples(); ++i)
+            ASSERT_EQ (echoed.getSample (ch, i), quiet.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }

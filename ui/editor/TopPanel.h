@@ -92,16 +92,7 @@ public:
         auto& slot = PresetFiles::currentSlot (p);
 
         slot.activeChannel.store (page, std::memory_order_relaxed);
-
-        p.suspendProcessing (true);
-        p.dspReady_.store (false, std::memory_order_release);
-
-        const int numParameters = p.getParameters().size();
-        for (int i = 0; i < numParameters; ++i)
-            p.setParameterValueNotifyingHost (i, p.getProgramValue (i));
-
-        p.refreshDspIfPrepared();
-        p.suspendProcessing (false);
+        p.applyActivePage();
 
         PresetFiles::announcePageChange (p);
 

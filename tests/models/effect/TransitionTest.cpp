@@ -392,6 +392,38 @@ TEST (HKDistortionTransitions, ModelChangeDuringACrossfade)
 }
 
 //==============================================================================
+// Right after the effect has been brought up to date as a whole (a program
+// change), a host may send the values back with other floats that select the
+// same thing: the switch on, the model and the factor in force. None of them
+// is a change: the output stays that of an effect told nothing, at every factor.
+TEST (HKDistortionTransitions, ValuesThatSelectWhatIsInForceChangeNothing)
+{
+    const int n = 24 * 512;
+    const auto input = stereoSignal (n, 15);
+
+    for (int factor = 0; factor < 4; ++factor)
+    {
+        auto values = defaultValues();
+        values[2] = modelValue (2);
+        values[9] = oversamplingValue (factor);
+        auto effect = makeEffect (values, 48000.0f);
+        auto twin = makeEffect (values, 48000.0f);
+
+        change (*effect, 0, 0.75f);
+        change (*effect, 2, 2.0f / (2.0f + 0.000001f));
+        change (*effect, 9, (float) factor / (3.0f + 0.000001f));
+
+        auto output = input, expected = input;
+        processStereo (*effect, output, 512, 0, n / 2);
+        processStereo (*twin, expected, 512, 0, n / 2);
+        pumpMessages (250);
+        processStereo (*effect, output, 512, n / 2, n / 2);
+        processStereo (*twin, expected, 512, n / 2, n / 2);
+        EXPECT_EQ (firstMismatch (output.left, expected.left), -1) << "factor " << factor;
+    }
+}
+
+//==============================================================================
 // The settling pass runs sampleRate * 0.35 samples of silence (15435 at
 // 44100 Hz, 16800 at 48000 Hz) through the freshly prepared model: the first
 // processed block matches a model settled by exactly that many samples.
