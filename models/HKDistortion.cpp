@@ -590,8 +590,8 @@ void HKDistortion::timerCallback()
         requestTick();
 }
 
-// Audio thread, offline, at the start of a block and outside it: what the
-// realtime path leaves to the timer, in the order the timer does it.
+// Audio thread, offline, at the start of a block and outside it: changes still
+// recorded by other threads, then what the realtime path leaves to the timer.
 void HKDistortion::finishDeferredWorkNow()
 {
     const ControlScope control (*this);

@@ -97,10 +97,11 @@ public:
     void setRequestedModel (int index);
     void setRequestedOversampling (int index);
 
-    // Whether the host renders offline (export, bounce, freeze): told by the
-    // audio thread before every block. Offline, the work that the timer would
-    // do later is done at the start of the block where it is due, on the
-    // audio thread, which may wait for it: the result then depends on the
+    // Whether the host renders offline (export, bounce, freeze): told before
+    // every block and when the host sets up processing. Offline, changes are
+    // made at once on whatever thread brings them, and the work that the timer
+    // would do later is done at the start of the block where it is due, on
+    // the audio thread, which may wait for it: the result then depends on the
     // audio alone, never on the wall clock or on the message thread.
     void setNonRealtime (bool offline) noexcept { nonRealtime_.store (offline, std::memory_order_release); }
 

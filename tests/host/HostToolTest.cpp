@@ -91,6 +91,15 @@ bool allFinite (const juce::AudioBuffer<float>& audio)
     return true;
 }
 
+// The test signal as in.wav in the scratch folder.
+juce::AudioBuffer<float> writeTestSignal (const ScratchFolder& scratch, double seconds)
+{
+    juce::AudioBuffer<float> input (2, (int) (seconds * rate));
+    fillTestSignal (input, rate);
+    writeWav (scratch.path ("in.wav"), input);
+    return input;
+}
+
 int render (const ScratchFolder& scratch, const juce::String& out, juce::StringArray options)
 {
     juce::StringArray args { bundle.getFullPathName(), scratch.path ("in.wav"), scratch.path (out) };
@@ -104,9 +113,7 @@ int render (const ScratchFolder& scratch, const juce::String& out, juce::StringA
 TEST (HostTool, TimesAndRendersAtEveryBlockSize)
 {
     ScratchFolder scratch;
-    juce::AudioBuffer<float> input (2, (int) (0.25 * rate));
-    fillTestSignal (input, rate);
-    writeWav (scratch.path ("in.wav"), input);
+    const auto input = writeTestSignal (scratch, 0.25);
 
     for (const auto* block : { "1", "7", "4096" })
     {
@@ -128,9 +135,7 @@ TEST (HostTool, TimesAndRendersAtEveryBlockSize)
 TEST (HostTool, RenderAtBlockSizeOneMatchesBlockSize512)
 {
     ScratchFolder scratch;
-    juce::AudioBuffer<float> input (2, (int) (0.5 * rate));
-    fillTestSignal (input, rate);
-    writeWav (scratch.path ("in.wav"), input);
+    const auto input = writeTestSignal (scratch, 0.5);
 
     const juce::StringArray settings { "--param", "oversampling=1", "--param", "gain=0.7" };
     auto single = settings, large = settings;
@@ -220,3 +225,237 @@ std::string modelName (const testing::TestParamInfo<int>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P (Models, HostToolTransitions, testing::Values (0, 1, 2), modelName);
+
+//==============================================================================
+// Offline, as a DAW exports: the host's offline mode, as fast as it goes, no
+// message loop during the audio. Every change lands where the automation puts
+// it, and the file is the same every time.
+namespace
+{
+int longestZeroRun (const juce::AudioBuffer<float>& audio, int& startOut)
+{
+    int longest = 0, run = 0;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        bool zero = true;
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            zero = zero && audio.getSample (ch, i) == 0.0f;
+        run = zero ? run + 1 : 0;
+        if (run > longest)
+        {
+            longest = run;
+            startOut = i - run + 1;
+        }
+    }
+    return longest;
+}
+
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+        for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return i;
+    return -1;
+}
+
+juce::StringArray offline (juce::StringArray options, const char* where = "thread")
+{
+    options.addArray ({ "--offline", where, "--block", "512" });
+    return options;
+}
+} // namespace
+
+// A model change at 2 s: up to that sample the file is the one without it;
+// from that block on the crossfade is heard.
+TEST (HostToolOffline, ModelChangeLandsAtItsBlock)
+{
+    ScratchFolder scratch;
+    writeTestSignal (scratch, 3.0);
+
+    for (const char* factor : { "0", "1" })
+    {
+        SCOPED_TRACE (juce::String ("oversampling=") + factor);
+        const juce::StringArray settings { "--param", "type=0", "--param", juce::String ("oversampling=") + factor };
+        auto changed = settings;
+        changed.addArray ({ "--at", "2.0:type=1" });
+        ASSERT_EQ (render (scratch, "steady.wav", offline (settings)), 0);
+        ASSERT_EQ (render (scratch, "changed.wav", offline (changed)), 0);
+
+        const int at = firstDifference (readWav (scratch.path ("steady.wav")), readWav (scratch.path ("changed.wav")));
+        EXPECT_GE (at, (int) (2.0 * rate));
+        EXPECT_LT (at, (int) (2.0 * rate) + 16);
+    }
+}
+
+// 1x to 8x at 1 s: a quarter second's fade to silence, silence for at most the
+// rest of that block, then the fade back in; the sound comes back.
+TEST (HostToolOffline, FactorChangeIsSilentForAtMostTheRestOfABlock)
+{
+    ScratchFolder scratch;
+    writeTestSignal (scratch, 2.5);
+
+    for (const char* where : { "thread", "message" })
+    {
+        SCOPED_TRACE (where);
+        ASSERT_EQ (render (scratch, "out.wav", offline ({ "--param", "type=0", "--at", "1.0:oversampling=1" }, where)), 0);
+        const auto output = readWav (scratch.path ("out.wav"));
+
+        int start = 0;
+        const int longest = longestZeroRun (output, start);
+        EXPECT_LE (longest, 512 + 1) << "from " << start;
+        EXPECT_NEAR ((double) start / rate, 1.25, 0.02);
+        EXPECT_GT (peak (output, 2.0, 2.5), 0.5f * peak (output, 0.5, 1.0));
+    }
+}
+
+// Model, factor, switch and knob automation, three times over, mostly at 8x
+// so that the render takes several of the plug-in's timer periods: two
+// offline renders on an audio thread and one on the message thread give the
+// same file.
+TEST (HostToolOffline, RendersAreTheSameEveryTime)
+{
+    ScratchFolder scratch;
+    constexpr double length = 18.0;
+    writeTestSignal (scratch, length);
+
+    const std::pair<double, const char*> script[] = {
+        { 0.7, "gain=0.3" },        { 1.0, "type=1" },     { 1.5, "oversampling=0.666667" }, { 2.2, "high=0.9" },
+        { 2.5, "onBypass=0" },      { 2.6, "type=0.5" },   { 3.0, "onBypass=1" },            { 3.4, "oversampling=1" },
+        { 3.45, "type=0" },         { 4.0, "onBypass=0" }, { 4.05, "oversampling=0.333333" }, { 4.5, "onBypass=1" },
+        { 5.0, "oversampling=1" },  { 5.5, "level=0.8" },
+    };
+    juce::StringArray automation { "--param", "type=0", "--param", "oversampling=1" };
+    for (double offset = 0.0; offset < length - 6.0; offset += 6.0)
+        for (const auto& [seconds, setting] : script)
+            automation.addArray ({ "--at", juce::String (offset + seconds) + ":" + setting });
+
+    ASSERT_EQ (render (scratch, "a.wav", offline (automation)), 0);
+    ASSERT_EQ (render (scratch, "b.wav", offline (automation)), 0);
+    ASSERT_EQ (render (scratch, "c.wav", offline (automation, "message")), 0);
+
+    const auto a = readWav (scratch.path ("a.wav"));
+    EXPECT_EQ (firstDifference (a, readWav (scratch.path ("b.wav"))), -1);
+    EXPECT_EQ (firstDifference (a, readWav (scratch.path ("c.wav"))), -1);
+    EXPECT_TRUE (allFinite (a));
+    EXPECT_GT (peak (a, length - 0.5, length), 0.01f);
+}
+
+//==============================================================================
+// Programs switched on the message thread while an audio thread plays, as a
+// host's program list does: after each switch the host's parameters show the
+// program's values, the switch disturbs the audio only at the switch, and an
+// edit made right after a switch is kept, shown and heard.
+namespace
+{
+struct ProgramValues
+{
+    float type, oversampling, gain, high, level;
+};
+
+// Program 0: DRVE 1x, gain 0.2, level 0.5; program 1: SHRD 8x, gain, high and level at 1.
+const ProgramValues programValues[] = { { 0.0f, 0.0f, 0.2f, 0.673f, 0.5f }, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f } };
+
+juce::String differencesFrom (HostedPlugin& plugin, ProgramValues expected)
+{
+    juce::StringArray wrong;
+    const auto check = [&] (const char* name, float value, int steps)
+    {
+        const float shown = plugin.findParameter (name)->getValue();
+        const bool same = steps > 0 ? juce::roundToInt (shown * (float) steps) == juce::roundToInt (value * (float) steps)
+                                    : std::abs (shown - value) <= 1.0e-4f;
+        if (! same)
+            wrong.add (juce::String (name) + " " + juce::String (shown, 6) + " (program " + juce::String (value, 6) + ")");
+    };
+    check ("type", expected.type, 2);
+    check ("oversampling", expected.oversampling, 3);
+    check ("gain", expected.gain, 0);
+    check ("high", expected.high, 0);
+    check ("level", expected.level, 0);
+    check ("onBypass", 1.0f, 1);
+    return wrong.joinIntoString (", ");
+}
+} // namespace
+
+TEST (HostToolPrograms, SwitchesWhilePlayingShowTheirValuesAndKeepEdits)
+{
+    constexpr int block = 128;
+    juce::String error;
+    auto plugin = HostedPlugin::load (bundle, rate, block, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ASSERT_TRUE (plugin->prepare (rate, block, 2));
+
+    using Kind = HostedPlugin::TimedChange::Kind;
+    const auto at = [] (double seconds) { return (int) (seconds * rate); };
+    const auto edit = [&] (double seconds, const char* name, float value)
+    {
+        return HostedPlugin::TimedChange { at (seconds), Kind::edit, plugin->findParameter (name), value, 0 };
+    };
+    const auto program = [&] (double seconds, int index)
+    {
+        return HostedPlugin::TimedChange { at (seconds), Kind::program, nullptr, 0.0f, index };
+    };
+
+    // Program 0 is set up first, then program 1; then the host switches
+    // between them, and at the last switch the gain is set at once.
+    const double switches[] = { 1.5, 2.5, 3.5, 4.5 };
+    std::vector<HostedPlugin::TimedChange> changes {
+        edit (0.0, "type", 0.0f),  edit (0.0, "oversampling", 0.0f), edit (0.0, "gain", 0.2f), edit (0.0, "level", 0.5f),
+        program (0.5, 1),          edit (0.5, "type", 1.0f),         edit (0.5, "oversampling", 1.0f),
+        edit (0.5, "gain", 1.0f),  edit (0.5, "high", 1.0f),         edit (0.5, "level", 1.0f),
+        program (switches[0], 0),  program (switches[1], 1),         program (switches[2], 0),
+        program (switches[3], 1),  edit (switches[3], "gain", 0.3f),
+    };
+
+    juce::AudioBuffer<float> audio (2, at (5.5));
+    fillTestSignal (audio, rate);
+    juce::StringArray shown;
+    plugin->play (audio, changes, HostedPlugin::pacedSecondsAfterChange, true, [&] (const HostedPlugin::TimedChange& c)
+    {
+        if (c.sample < at (switches[0]))
+            return;
+        auto expected = programValues[c.program];
+        if (c.sample == at (switches[3]))
+            expected.gain = 0.3f;
+        const auto wrong = differencesFrom (*plugin, expected);
+        if (wrong.isNotEmpty())
+            shown.add ("after the switch at " + juce::String ((double) c.sample / rate) + " s: " + wrong);
+    });
+
+    EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("\n");
+
+    // Nothing goes silent after a switch's own moment.
+    for (size_t i = 0; i < std::size (switches); ++i)
+    {
+        const int from = at (switches[i] + 0.15), to = i + 1 < std::size (switches) ? at (switches[i + 1]) : audio.getNumSamples();
+        juce::AudioBuffer<float> stretch (audio.getArrayOfWritePointers(), 2, from, to - from);
+        int start = 0;
+        EXPECT_LT (longestZeroRun (stretch, start), 64) << "after the switch at " << switches[i] << " s, from "
+                                                        << (double) (from + start) / rate << " s";
+    }
+
+    // The edit is stored in program 1: a session saved now reopens with it.
+    juce::MemoryBlock state;
+    plugin->instance().getStateInformation (state);
+    auto reopened = HostedPlugin::load (bundle, rate, block, error);
+    ASSERT_NE (reopened, nullptr) << error;
+    ASSERT_TRUE (reopened->prepare (rate, block, 2));
+    reopened->instance().setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (100);
+    EXPECT_EQ (reopened->instance().getCurrentProgram(), 1);
+    EXPECT_EQ (differencesFrom (*reopened, { 1.0f, 1.0f, 0.3f, 1.0f, 1.0f }), "");
+
+    // And heard: the last half second sounds as program 1 with that gain.
+    juce::AudioBuffer<float> reference (2, audio.getNumSamples());
+    fillTestSignal (reference, rate);
+    reopened->play (reference);
+    double error2 = 0.0, energy = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = at (5.0); i < audio.getNumSamples(); ++i)
+        {
+            const double d = audio.getSample (ch, i) - reference.getSample (ch, i);
+            error2 += d * d;
+            energy += (double) reference.getSample (ch, i) * reference.getSample (ch, i);
+        }
+    EXPECT_LT (10.0 * std::log10 (juce::jmax (1.0e-30, error2) / energy), -60.0);
+}

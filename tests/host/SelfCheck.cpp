@@ -423,10 +423,8 @@ void SelfCheck::checkProgramChange()
     setParameter (*plugin, "gain", changedGain);
     settle (*plugin, 0.1);
 
-    // The host's own copy of the parameters is not refreshed by a program
-    // change (the VST3 wrapper reports no values for it), so the plug-in's
-    // values are read back the way a session would: its state, restored into
-    // a fresh instance.
+    // Read back twice: what the host's own parameters show, and what a
+    // session saved now reopens with.
     struct Step { int program; float gain; const char* label; };
     const Step steps[] = { { 1, defaultGain, "program 1 keeps its default gain" },
                            { 0, changedGain, "program 0 brings back the gain set in it" } };
@@ -435,6 +433,10 @@ void SelfCheck::checkProgramChange()
     {
         p.setCurrentProgram (step.program);
         settle (*plugin, 0.1);
+
+        const float shown = parameterValue (*plugin, "gain");
+        expect (std::abs (shown - step.gain) <= 1.0e-5f, juce::String (step.label) + ", as the host shows",
+                "gain " + juce::String (shown, 7));
 
         juce::MemoryBlock state;
         p.getStateInformation (state);

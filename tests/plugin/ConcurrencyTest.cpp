@@ -24,7 +24,8 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
 
     // The host's audio thread holds the callback lock around each block, as
     // the framework's plug-in clients do, and delivers automation of its own
-    // before each block, as the VST3 wrapper does inside its process call.
+    // before each block, as the VST3 wrapper does inside its process call;
+    // now and then the host goes from playing to exporting or back.
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 128);
@@ -34,6 +35,9 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
         while (! stop.load())
         {
             processor.getParameters()[random.nextInt (numParameters)]->setValueNotifyingHost (random.nextFloat());
+
+            if (random.nextInt (32) == 0)
+                processor.setNonRealtime (random.nextBool());
 
             for (int i = 0; i < 128; ++i, ++offset)
             {

@@ -10,7 +10,8 @@
 using namespace effecttest;
 
 // An audio thread processes blocks of 1 to 4096 samples, with host automation
-// of its own before most blocks, while a parameter thread sets random values
+// of its own before most blocks, now in real time, now offline (where it does
+// the deferred work itself and may wait), while a parameter thread sets random values
 // on all ten parameters (model and oversampling included) and notifies the
 // effect, and this thread, the message thread, runs the effect's timer and
 // reads the meter. Meant to run under
@@ -33,6 +34,8 @@ TEST (ConcurrencyStress, ProcessingParametersAndTimerTogether)
         while (! stop.load (std::memory_order_relaxed))
         {
             const int n = blockSize (random);
+            if ((random() & 31u) == 0)
+                effect->setNonRealtime ((random() & 1u) != 0);
             if ((random() & 3u) != 0)
                 change (*effect, (int) (random() % 10u), (float) (random() % 1001u) / 1000.0f);
             std::copy_n (source.left.begin(), n, buffer.left.begin());

@@ -27,26 +27,34 @@ struct Step
     std::vector<std::pair<int, float>> changes;
 };
 
-// Plays the script offline with the blocks on a thread of their own (changes
-// arriving there, as host automation inside the process call), or on this
-// thread.
+// Plays the script block by block, each step's changes made just before its
+// block; afterBlock, if given, runs after each block.
+Stereo playScript (HKDistortion& effect, const Stereo& input, const std::vector<Step>& script,
+                   const std::function<void (int)>& afterBlock = {})
+{
+    auto output = input;
+    const int numBlocks = (int) input.left.size() / block;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (const auto& step : script)
+            if (step.at == b)
+                for (auto [index, value] : step.changes)
+                    change (effect, index, value);
+        processStereo (effect, output, block, b * block, block);
+        if (afterBlock)
+            afterBlock (b);
+    }
+    return output;
+}
+
+// Offline with the blocks on a thread of their own (changes arriving there, as
+// host automation inside the process call), or on this thread.
 Stereo playOffline (const Values& values, const Stereo& input, const std::vector<Step>& script, bool ownThread)
 {
     auto effect = makeEffect (values, rate, block);
-    auto output = input;
-    const auto run = [&]
-    {
-        effect->setNonRealtime (true);
-        const int numBlocks = (int) input.left.size() / block;
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            for (const auto& step : script)
-                if (step.at == b)
-                    for (auto [index, value] : step.changes)
-                        change (*effect, index, value);
-            processStereo (*effect, output, block, b * block, block);
-        }
-    };
+    effect->setNonRealtime (true);
+    Stereo output;
+    const auto run = [&] { output = playScript (*effect, input, script); };
 
     if (ownThread)
         std::thread (run).join();
@@ -55,22 +63,12 @@ Stereo playOffline (const Values& values, const Stereo& input, const std::vector
     return output;
 }
 
-// The same script in real time on the message thread; the timer's ticks run
-// between blocks whenever something is owed to them.
+// In real time on the message thread, where the timer's ticks run between
+// the blocks whenever something is owed to them.
 Stereo playOnMessageThread (const Values& values, const Stereo& input, const std::vector<Step>& script)
 {
     auto effect = makeEffect (values, rate, block);
-    auto output = input;
-    const int numBlocks = (int) input.left.size() / block;
-    for (int b = 0; b < numBlocks; ++b)
-    {
-        for (const auto& step : script)
-            if (step.at == b)
-                for (auto [index, value] : step.changes)
-                    change (*effect, index, value);
-        processStereo (*effect, output, block, b * block, block);
-    }
-    return output;
+    return playScript (*effect, input, script);
 }
 
 void expectSame (const Stereo& a, const Stereo& b)
@@ -187,17 +185,7 @@ TEST (HKDistortionOffline, SettlingAfterBypassRunsBeforeTheNextBlock)
 
     // The reference lets the timer settle the model while it is bypassed.
     auto effect = makeEffect (values, rate, block);
-    auto reference = input;
-    for (int b = 0; b < 30; ++b)
-    {
-        for (const auto& step : script)
-            if (step.at == b)
-                for (auto [index, value] : step.changes)
-                    change (*effect, index, value);
-        processStereo (*effect, reference, block, b * block, block);
-        if (b == 5)
-            pumpMessages (300);
-    }
+    const auto reference = playScript (*effect, input, script, [] (int b) { if (b == 5) pumpMessages (300); });
 
     expectSame (playOffline (values, input, script, true), reference);
     expectSame (playOffline (values, input, script, false), reference);
