@@ -29,7 +29,8 @@
 // automation arrives on the audio thread) never waits for the control flag
 // either: it is recorded and applied by whoever holds the flag next, except a
 // model change, whose preparation the timer's next tick makes while the
-// active model plays on.
+// active model plays on. When the host renders offline nothing waits for the
+// timer, and the audio thread may wait: see setNonRealtime.
 class HKDistortion final : public ModuleModel,
                            private juce::Timer
 {
