@@ -123,6 +123,7 @@ void VorlakeHalvendrickAudioProcessor::prepareToPlay (double sampleRate, int sam
     distortion_.setSampleRate ((float) sampleRate);
     distortion_.setMaximumBlockSize (blockSize_, grown);
     refreshDsp();
+    playedInRealTime_.store (false, std::memory_order_relaxed);
     // Publishes the prepared effect to the audio thread.
     isPrepared_.store (true, std::memory_order_release);
 }
@@ -153,6 +154,15 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
 
     if (bufferChannels < 1)
         return;
+
+    // An offline render (an export) that follows playback starts from the
+    // state a fresh preparation gives: the slowest states of the circuits take
+    // far longer than any pause to settle, so otherwise the file would depend
+    // on how long the effect idled before it.
+    const bool offline = isNonRealtime();
+    if (offline && playedInRealTime_.load (std::memory_order_relaxed))
+        refreshDsp();
+    playedInRealTime_.store (! offline, std::memory_order_relaxed);
 
     if (numInputs > 1 && bufferChannels > 1)
     {

@@ -151,6 +151,8 @@ public:
 
     std::atomic<bool> isPrepared_ { false };
     std::atomic<bool> dspReady_ { false };
+    // The last block the effect processed was played in real time (see processBlock).
+    std::atomic<bool> playedInRealTime_ { false };
     HKDistortion distortion_;
     std::atomic<float> uiScale_ { 1.0f };
     std::atomic<bool> settingsVisible_ { false };

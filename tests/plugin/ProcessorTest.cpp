@@ -569,3 +569,49 @@ TEST (ProcessorPrograms, EchoedValuesAfterAProgramChangeLeaveTheAudioAlone)
         for (int i = 0; i < echoed.getNumSamples(); ++i)
             ASSERT_EQ (echoed.getSample (ch, i), quiet.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
+
+// An export that follows playback (the host switches to offline processing
+// between two process calls) sounds as from a fresh preparation, however long
+// the effect played or idled before: the file is the same every time.
+TEST (ProcessorOffline, AnExportAfterPlaybackStartsAsFromAFreshPreparation)
+{
+    const auto render = [] (int playedBlocks, bool silentPlayback)
+    {
+        VorlakeHalvendrickAudioProcessor processor;
+        *processor.oversampling_ = 3;
+        processor.prepareToPlay (48000.0, 256);
+
+        juce::AudioBuffer<float> block (2, 256);
+        for (int b = 0; b < playedBlocks; ++b)
+        {
+            fillSine (block, 0, b * 256);
+            fillSine (block, 1, b * 256, 330.0f);
+            if (silentPlayback)
+                block.clear();
+            process (processor, block);
+        }
+
+        processor.setNonRealtime (true);
+        juce::AudioBuffer<float> output (2, 40 * 256);
+        for (int b = 0; b < 40; ++b)
+        {
+            fillSine (block, 0, b * 256, 110.0f);
+            fillSine (block, 1, b * 256, 165.0f);
+            process (processor, block);
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, b * 256, block, ch, 0, 256);
+        }
+        return output;
+    };
+
+    // Rendered offline straight after the preparation.
+    const auto first = render (0, true);
+    for (const auto& [blocks, silent] : { std::pair { 10, true }, std::pair { 400, true }, std::pair { 137, false } })
+    {
+        const auto again = render (blocks, silent);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < first.getNumSamples(); ++i)
+                ASSERT_EQ (again.getSample (ch, i), first.getSample (ch, i))
+                    << blocks << (silent ? " silent" : " played") << " blocks before, channel " << ch << ", sample " << i;
+    }
+}
