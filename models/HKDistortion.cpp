@@ -448,8 +448,12 @@ void HKDistortion::applyAllParameters()
 {
     ensureTimerRunning();
     const ControlScope control (*this);
-    // Superseded: every stored value is applied below.
+    // Superseded: every stored value is applied below, and the restart
+    // prepares and settles the model. Left owed, a settling pass would run
+    // again or not depending on whether a tick came first.
     pendingChanges_.store (0, std::memory_order_relaxed);
+    modelChangeOwed_.store (false, std::memory_order_relaxed);
+    settlePending_.store (false, std::memory_order_relaxed);
 
     for (int i = 0; i < numEffectParameters; ++i)
     {

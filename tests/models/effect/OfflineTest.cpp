@@ -212,3 +212,35 @@ TEST (HKDistortionOffline, WorkOwedInRealTimeIsDoneByTheFirstOfflineBlock)
     const auto reference = playOnMessageThread (values, input, { { 4, { { 2, modelValue (1) } } } });
     expectSame (output, reference);
 }
+
+//==============================================================================
+// Work owed to the timer when the effect is brought up to date as a whole (as
+// a program change or an export after playback does) is superseded by it:
+// whether or not a tick came first, the blocks that follow are the same.
+TEST (HKDistortionOffline, ApplyingAllParametersSupersedesOwedWork)
+{
+    auto values = defaultValues();
+    values[9] = oversamplingValue (2);
+    const auto input = stereoSignal (24 * block, 55);
+
+    const auto play = [&] (bool tick)
+    {
+        auto effect = makeEffect (values, rate, block);
+        auto output = input;
+        // Off (the settling pass after the fade is owed) and a model change
+        // from another thread (owed to the tick).
+        change (*effect, 0, 0.0f);
+        processStereo (*effect, output, block, 0, 8 * block);
+        std::thread ([&] { change (*effect, 2, modelValue (2)); }).join();
+        if (tick)
+            pumpMessages (300);
+
+        change (*effect, 0, 1.0f);
+        effect->applyAllParameters();
+        effect->setNonRealtime (true);
+        processStereo (*effect, output, block, 8 * block, 16 * block);
+        return output;
+    };
+
+    expectSame (play (false), play (true));
+}
