@@ -385,35 +385,37 @@ TEST (HostToolPrograms, SwitchesWhilePlayingShowTheirValuesAndKeepEdits)
     ASSERT_NE (plugin, nullptr) << error;
     ASSERT_TRUE (plugin->prepare (rate, block, 2));
 
+    // Program 0 is set up first, then program 1, and the session is saved and
+    // reopened, as a user's is: the choices come back as a session stores them
+    // (n / (steps + 0.000001), which the host may send back as they are).
+    const auto set = [&] (const char* name, float value) { plugin->findParameter (name)->setValueNotifyingHost (value); };
+    set ("type", 0.0f);
+    set ("oversampling", 0.0f);
+    set ("gain", 0.2f);
+    set ("level", 0.5f);
+    plugin->instance().setCurrentProgram (1);
+    for (const auto* name : { "type", "oversampling", "gain", "high", "level" })
+        set (name, 1.0f);
+    juce::MemoryBlock session;
+    plugin->instance().getStateInformation (session);
+    plugin->instance().setStateInformation (session.getData(), (int) session.getSize());
+    pumpMessages (100);
+
+    // Then the host switches between them while it plays, and at the last
+    // switch the gain is set at once.
     using Kind = HostedPlugin::TimedChange::Kind;
     const auto at = [] (double seconds) { return (int) (seconds * rate); };
-    const auto edit = [&] (double seconds, const char* name, float value)
-    {
-        return HostedPlugin::TimedChange { at (seconds), Kind::edit, plugin->findParameter (name), value, 0 };
-    };
-    const auto program = [&] (double seconds, int index)
-    {
-        return HostedPlugin::TimedChange { at (seconds), Kind::program, nullptr, 0.0f, index };
-    };
+    const double switches[] = { 0.5, 1.5, 2.5, 3.5 };
+    std::vector<HostedPlugin::TimedChange> changes;
+    for (size_t i = 0; i < std::size (switches); ++i)
+        changes.push_back ({ at (switches[i]), Kind::program, nullptr, 0.0f, (int) (i % 2) });
+    changes.push_back ({ at (switches[3]), Kind::edit, plugin->findParameter ("gain"), 0.3f, 0 });
 
-    // Program 0 is set up first, then program 1; then the host switches
-    // between them, and at the last switch the gain is set at once.
-    const double switches[] = { 1.5, 2.5, 3.5, 4.5 };
-    std::vector<HostedPlugin::TimedChange> changes {
-        edit (0.0, "type", 0.0f),  edit (0.0, "oversampling", 0.0f), edit (0.0, "gain", 0.2f), edit (0.0, "level", 0.5f),
-        program (0.5, 1),          edit (0.5, "type", 1.0f),         edit (0.5, "oversampling", 1.0f),
-        edit (0.5, "gain", 1.0f),  edit (0.5, "high", 1.0f),         edit (0.5, "level", 1.0f),
-        program (switches[0], 0),  program (switches[1], 1),         program (switches[2], 0),
-        program (switches[3], 1),  edit (switches[3], "gain", 0.3f),
-    };
-
-    juce::AudioBuffer<float> audio (2, at (5.5));
+    juce::AudioBuffer<float> audio (2, at (4.5));
     fillTestSignal (audio, rate);
     juce::StringArray shown;
     plugin->play (audio, changes, HostedPlugin::pacedSecondsAfterChange, true, [&] (const HostedPlugin::TimedChange& c)
     {
-        if (c.sample < at (switches[0]))
-            return;
         auto expected = programValues[c.program];
         if (c.sample == at (switches[3]))
             expected.gain = 0.3f;
@@ -451,7 +453,7 @@ TEST (HostToolPrograms, SwitchesWhilePlayingShowTheirValuesAndKeepEdits)
     reopened->play (reference);
     double error2 = 0.0, energy = 0.0;
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = at (5.0); i < audio.getNumSamples(); ++i)
+        for (int i = at (4.0); i < audio.getNumSamples(); ++i)
         {
             const double d = audio.getSample (ch, i) - reference.getSample (ch, i);
             error2 += d * d;
