@@ -166,7 +166,8 @@ TEST (HostTool, RenderRefusesMalformedTimedChanges)
     writeWav (scratch.path ("in.wav"), sine (0.25, 1000.0, 0.5f));
 
     for (const auto* change : { "0.1gain=0.5", "x:gain=0.5", ":gain=0.5", "-0.1:gain=0.5", "0.25:gain=0.5",
-                                "1e9:gain=0.5", "0.1:nothing=0.5", "0.1:gain=2", "0.1:gain=", "0.1:gain=nan" })
+                                "1e9:gain=0.5", "0.1:nothing=0.5", "0.1:gain=2", "0.1:gain=", "0.1:gain=nan",
+                                "0.1:program=12", "0.1:program=-1", "0.1:program=x", "0.1:program=" })
     {
         SCOPED_TRACE (change);
         EXPECT_EQ (render (scratch, "out.wav", { "--at", change }), 2);
