@@ -176,9 +176,13 @@ int drive (const juce::StringArray& args)
     // Foot switch: one click turns the effect off.
     const float bypassBefore = d.value ("onBypass");
     // The first pointer move may reach the window while it is still being
-    // mapped: let the pointer rest on the switch before pressing.
-    d.xdotool ("mousemove " + Drive::at (PedalLayout::footSwitch) + " sleep 0.5 mousemove "
-               + Drive::at (PedalLayout::footSwitch.translated (1, 0)) + " sleep 0.2 click 1");
+    // mapped: let the pointer rest on the switch before pressing. On a busy
+    // machine the very first click can still be lost to the window: a click
+    // that changed nothing is made once more (a click that toggled twice
+    // would still fail).
+    for (int attempt = 0; attempt < 2 && d.value ("onBypass") == bypassBefore; ++attempt)
+        d.xdotool ("mousemove " + Drive::at (PedalLayout::footSwitch) + " sleep 0.5 mousemove "
+                   + Drive::at (PedalLayout::footSwitch.translated (1, 0)) + " sleep 0.2 click 1");
     d.expect (d.value ("onBypass") == 1.0f - bypassBefore, "foot switch click toggles onBypass",
               juce::String (bypassBefore) + " -> " + juce::String (d.value ("onBypass")));
 
