@@ -1,6 +1,7 @@
 #include "models/HKDistortion.h"
 
 #include "dsp/NonRealtimeSection.h"
+#include "dsp/ProcessCallScope.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,13 +17,6 @@ constexpr int numEffectParameters = 10;
 
 // Beyond any real rate; keeps the float-to-int conversions defined.
 constexpr double maximumLength = 1.0e8;
-
-// Without the framework's own test, which takes a lock.
-bool isMessageThread() noexcept
-{
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
-}
 
 bool isParameterIndex (int index) noexcept
 {
@@ -330,19 +324,19 @@ void HKDistortion::parameterChanged (int index)
     if (! isParameterIndex (index))
         return;
 
-    // The message thread waits for a settling pass or restart to end, as the
-    // other threads that prepare do, and applies its own change. So does any
-    // thread while the host renders offline (host automation then arrives on
-    // the audio thread, between two blocks): the change is made as if made
-    // there on the message thread. Any other thread leaves its change to the
-    // holder of the control flag.
-    const bool mayWait = isMessageThread() || nonRealtime_.load (std::memory_order_acquire);
+    // A thread outside the host's process call (the message thread, a host's
+    // own thread) waits for a settling pass or restart to end, as the other
+    // threads that prepare do, and applies its own change at once. So does the
+    // audio thread while the host renders offline: the change is made between
+    // two blocks as if made there on the message thread. In real time the
+    // audio thread leaves its change to the holder of the control flag.
+    const bool mayWait = ! ProcessCallScope::isActive() || nonRealtime_.load (std::memory_order_acquire);
 
     // A model change prepares and settles the new model, milliseconds of work
-    // that would stall host automation on the audio thread: in real time, off
-    // the message thread, it is owed to the timer's next tick, and the active
-    // model plays on until the new one is ready. Without a timer (no message
-    // loop) nothing would ever run it, so it is made at once.
+    // that would stall host automation on the audio thread: in real time it is
+    // owed to the timer's next tick there, and the active model plays on until
+    // the new one is ready. Without a timer (no message loop) nothing would
+    // ever run it, so it is made at once.
     if (index == modelIndex && ! mayWait && timerStarted_.load (std::memory_order_acquire))
     {
         modelChangeOwed_.store (true, std::memory_order_release);

@@ -25,12 +25,12 @@
 // running block can overwrite it. Threads that prepare or settle a model hold
 // the control flag among themselves and claim the model (membersBusy_) against
 // the audio thread, which never waits: a block that would need a claimed model
-// passes unprocessed. A parameter change made off the message thread (host
-// automation arrives on the audio thread) never waits for the control flag
-// either: it is recorded and applied by whoever holds the flag next, except a
-// model change, whose preparation the timer's next tick makes while the
-// active model plays on. When the host renders offline nothing waits for the
-// timer, and the audio thread may wait: see setNonRealtime.
+// passes unprocessed. A parameter change made on the audio thread inside the
+// host's process call (host automation; see ProcessCallScope) never waits for
+// the control flag either: it is recorded and applied by whoever holds the
+// flag next, except a model change, whose preparation the timer's next tick
+// makes while the active model plays on. When the host renders offline nothing
+// waits for the timer, and the audio thread may wait: see setNonRealtime.
 class HKDistortion final : public ModuleModel,
                            private juce::Timer
 {
@@ -257,7 +257,7 @@ private:
     std::atomic<bool> restartOwed_ { false };
     // Deferred work waits for the next tick.
     std::atomic<bool> tickRequested_ { false };
-    // A model change made off the message thread waits for its preparation.
+    // A model change made in a process call waits for its preparation.
     std::atomic<bool> modelChangeOwed_ { false };
     // There is a timer to run deferred work.
     std::atomic<bool> timerStarted_ { false };

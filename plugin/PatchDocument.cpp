@@ -214,6 +214,7 @@ int VorlakeHalvendrickAudioProcessor::loadPatchXml (const juce::XmlElement* docu
         if (attributeAt (*properties, 0) != productIdentifier)
             return otherProduct;
 
+        const ReplacementScope scope (*this);
         beginValueReplacement();
         applyValueElements (properties->getFirstChildElement());
         endValueReplacement();
@@ -224,6 +225,7 @@ int VorlakeHalvendrickAudioProcessor::loadPatchXml (const juce::XmlElement* docu
     if (! document->hasTagName (rootTag))
         return stateRestored;
 
+    const ReplacementScope scope (*this);
     int rememberedProgram = 0;
     int rememberedPage = 0;
 
@@ -341,6 +343,7 @@ bool VorlakeHalvendrickAudioProcessor::loadCurrentProgramXml (const juce::XmlEle
     if (document == nullptr || ! document->hasTagName (rootTag))
         return false;
 
+    const ReplacementScope scope (*this);
     const int current = currentProgram_.load (std::memory_order_relaxed);
     auto& slot = programs_[(size_t) current];
     int page = 0;
@@ -371,13 +374,16 @@ void VorlakeHalvendrickAudioProcessor::findPatchValue (const juce::XmlElement& e
     valueOut = getProgramValue (k);
 }
 
+// Never in the middle of a replacement on another thread.
 void VorlakeHalvendrickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const std::lock_guard<std::recursive_mutex> lock (replacementLock_);
     copyXmlToBinary (*createPatchXml (false), destData);
 }
 
 void VorlakeHalvendrickAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
+    const std::lock_guard<std::recursive_mutex> lock (replacementLock_);
     copyXmlToBinary (*createCurrentProgramXml(), destData);
 }
 

@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/ProcessCallScope.h"
 #include "plugin/ProductInfo.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -48,6 +49,9 @@ std::unique_ptr<ParameterInfo> describe (const juce::AudioParameterFloat& parame
     return info;
 }
 
+// How deep this thread is in bulk replacements (see ReplacementScope).
+thread_local int replacementDepth = 0;
+
 // Program values are normalised; a host that reports something else must not
 // get it into a program, where the patch writer would have to encode it.
 float toNormalised (float value) noexcept
@@ -90,12 +94,70 @@ VorlakeHalvendrickAudioProcessor::VorlakeHalvendrickAudioProcessor()
                                                                 juce::StringArray { "1 x", "2 x", "4 x", "8 x" }, 0));
 
     initialiseDefaultPrograms();
+    owedWorkTimer_.ensureRunning();
 }
 
 VorlakeHalvendrickAudioProcessor::~VorlakeHalvendrickAudioProcessor()
 {
+    owedWorkTimer_.stop();
+    owedProgram_.store (0, std::memory_order_relaxed);
+    refreshOwed_.store (false, std::memory_order_relaxed);
+
     for (auto* parameter : getParameters())
         parameter->removeListener (this);
+}
+
+// Any thread but the audio thread. Without a message manager no tick could
+// come; a later preparation starts it once there is one.
+void VorlakeHalvendrickAudioProcessor::OwedWorkTimer::ensureRunning()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! isTimerRunning())
+        startTimerHz (20);
+}
+
+VorlakeHalvendrickAudioProcessor::ReplacementScope::ReplacementScope (VorlakeHalvendrickAudioProcessor& owner)
+    : owner_ (owner), outermost_ (replacementDepth++ == 0)
+{
+    // Decided once, before the lock: a thread that holds the lock never
+    // waits for the audio thread, which may wait for the lock offline.
+    const bool offline = owner_.isNonRealtime();
+
+    if (outermost_ && ! offline)
+    {
+        owner_.holdSuspension();
+        suspended_ = true;
+    }
+
+    owner_.replacementLock_.lock();
+
+    if (outermost_)
+        owner_.refreshAtNextBlock_ = offline;
+}
+
+VorlakeHalvendrickAudioProcessor::ReplacementScope::~ReplacementScope()
+{
+    owner_.replacementLock_.unlock();
+
+    if (suspended_)
+        owner_.releaseSuspension();
+
+    --replacementDepth;
+}
+
+// Two threads that replace values one after the other keep processing
+// suspended until both are done.
+void VorlakeHalvendrickAudioProcessor::holdSuspension()
+{
+    const std::lock_guard<std::mutex> lock (suspensionLock_);
+    if (suspensionHolds_++ == 0)
+        suspendProcessing (true);
+}
+
+void VorlakeHalvendrickAudioProcessor::releaseSuspension()
+{
+    const std::lock_guard<std::mutex> lock (suspensionLock_);
+    if (--suspensionHolds_ == 0)
+        suspendProcessing (false);
 }
 
 template <typename Parameter>
@@ -120,6 +182,9 @@ void VorlakeHalvendrickAudioProcessor::prepareToPlay (double sampleRate, int sam
     if (grown)
         maxBlockSize_ = samplesPerBlock;
 
+    owedWorkTimer_.ensureRunning();
+
+    const std::lock_guard<std::recursive_mutex> lock (replacementLock_);
     distortion_.setSampleRate ((float) sampleRate);
     distortion_.setMaximumBlockSize (blockSize_, grown);
     refreshDsp();
@@ -132,6 +197,7 @@ void VorlakeHalvendrickAudioProcessor::releaseResources() {}
 
 void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const ProcessCallScope processCall;
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
@@ -152,17 +218,32 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
         return;
     }
 
+    const bool offline = isNonRealtime();
+
+    if (offline)
+    {
+        // Offline the audio thread may wait: for a replacement under way on
+        // another thread, whose values this block then starts with. An
+        // offline render (an export) that follows playback starts from the
+        // state a fresh preparation gives: the slowest states of the circuits
+        // take far longer than any pause to settle, so otherwise the file
+        // would depend on how long the effect idled before it.
+        const std::lock_guard<std::recursive_mutex> lock (replacementLock_);
+
+        if (playedInRealTime_.load (std::memory_order_relaxed) || refreshOwed_.load (std::memory_order_acquire))
+            refreshDsp();
+        else
+            applyOwedChanges();
+    }
+    else
+    {
+        applyOwedChanges();
+    }
+
+    playedInRealTime_.store (! offline, std::memory_order_relaxed);
+
     if (bufferChannels < 1)
         return;
-
-    // An offline render (an export) that follows playback starts from the
-    // state a fresh preparation gives: the slowest states of the circuits take
-    // far longer than any pause to settle, so otherwise the file would depend
-    // on how long the effect idled before it.
-    const bool offline = isNonRealtime();
-    if (offline && playedInRealTime_.load (std::memory_order_relaxed))
-        refreshDsp();
-    playedInRealTime_.store (! offline, std::memory_order_relaxed);
 
     if (numInputs > 1 && bufferChannels > 1)
     {
@@ -195,6 +276,7 @@ void VorlakeHalvendrickAudioProcessor::setCurrentProgram (int index)
     if ((unsigned int) index >= (unsigned int) numPrograms)
         return;
 
+    const ReplacementScope scope (*this);
     currentProgram_.store (index, std::memory_order_relaxed);
     applyActivePage();
 
@@ -241,6 +323,61 @@ void VorlakeHalvendrickAudioProcessor::parameterValueChanged (int parameterIndex
 
 void VorlakeHalvendrickAudioProcessor::parameterGestureChanged (int, bool) {}
 
+void VorlakeHalvendrickAudioProcessor::programChangedInProcessCall (int program)
+{
+    if ((unsigned int) program >= (unsigned int) numPrograms)
+        return;
+
+    if (isNonRealtime())
+    {
+        // The host's copy of the same change, delivered to the controller
+        // earlier or later, then selects what is in force and changes nothing.
+        if (program != currentProgram_.load (std::memory_order_relaxed))
+            setCurrentProgram (program);
+        return;
+    }
+
+    // A value that selects the program in force, or the one already handed
+    // over, is no change.
+    const auto owed = owedProgram_.load (std::memory_order_acquire);
+    const int latest = owed != 0 ? (int) (owed & 0xffffffffu) - 1 : currentProgram_.load (std::memory_order_relaxed);
+    if (program == latest)
+        return;
+
+    const auto replacements = (std::uint64_t) replacements_.load (std::memory_order_acquire);
+    owedProgram_.store ((replacements << 32) | (std::uint64_t) (program + 1), std::memory_order_release);
+}
+
+// The message thread, in real time. Offline the blocks do this work.
+void VorlakeHalvendrickAudioProcessor::finishOwedWork()
+{
+    if (isNonRealtime())
+        return;
+
+    if (const auto owed = owedProgram_.exchange (0, std::memory_order_acq_rel); owed != 0)
+        switchToOwedProgram ((int) (owed & 0xffffffffu) - 1, (unsigned) (owed >> 32));
+
+    // A replacement made offline whose block never came.
+    if (refreshOwed_.load (std::memory_order_acquire))
+    {
+        const ReplacementScope scope (*this);
+        if (! refreshAtNextBlock_ && refreshOwed_.load (std::memory_order_acquire))
+            refreshDspIfPrepared();
+    }
+}
+
+void VorlakeHalvendrickAudioProcessor::switchToOwedProgram (int program, unsigned replacementsWhenOwed)
+{
+    const ReplacementScope scope (*this);
+
+    // Whatever the host switched, restored or loaded since supersedes it.
+    if (replacements_.load (std::memory_order_relaxed) != replacementsWhenOwed
+        || program == currentProgram_.load (std::memory_order_relaxed))
+        return;
+
+    setCurrentProgram (program);
+}
+
 void VorlakeHalvendrickAudioProcessor::handleParameterChange (int index, float value)
 {
     if (! juce::isPositiveAndBelow (index, parameterInfos_.size()))
@@ -260,14 +397,43 @@ void VorlakeHalvendrickAudioProcessor::handleParameterChange (int index, float v
     if (index >= numDspParameters)
         return;
 
+    // Offline the effect hears of the change at the start of the next block,
+    // on the audio thread, whichever thread made it: a host's copy of a change
+    // that a process call brings may arrive at any moment, and must not move
+    // it.
+    if (isNonRealtime())
+    {
+        owedChanges_.fetch_or (1u << index, std::memory_order_acq_rel);
+        return;
+    }
+
     // The parameter's own value, which the framework has already snapped and limited.
     distortion_.setParameter (index, juce::jlimit (0.0f, 1.0f, getParameterAt (index)->getValue()));
 
     notifyDspParameterChanged (index);
 }
 
+// The audio thread, at the start of a block: changes owed from offline, in
+// parameter order, each as the parameter now stands.
+void VorlakeHalvendrickAudioProcessor::applyOwedChanges()
+{
+    const unsigned owed = owedChanges_.exchange (0, std::memory_order_acq_rel);
+
+    for (int index = 0; index < numDspParameters; ++index)
+    {
+        if ((owed & (1u << index)) == 0)
+            continue;
+
+        distortion_.setParameter (index, juce::jlimit (0.0f, 1.0f, getParameterAt (index)->getValue()));
+        notifyDspParameterChanged (index);
+    }
+}
+
 void VorlakeHalvendrickAudioProcessor::refreshDsp()
 {
+    // Everything owed is superseded: every value is applied below.
+    owedChanges_.store (0, std::memory_order_relaxed);
+    refreshOwed_.store (false, std::memory_order_relaxed);
     distortion_.reset();
 
     for (int index = 0; index < numDspParameters; ++index)
@@ -345,6 +511,8 @@ void VorlakeHalvendrickAudioProcessor::copyChannel (int from, int to)
     if (! juce::isPositiveAndBelow (from, ProgramSlot::numPages) || ! juce::isPositiveAndBelow (to, ProgramSlot::numPages))
         return;
 
+    const std::lock_guard<std::recursive_mutex> lock (replacementLock_);
+
     auto& slot = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
     for (size_t k = 0; k < ProgramSlot::numValues; ++k)
         slot.values[(size_t) to][k].store (slot.values[(size_t) from][k].load (std::memory_order_relaxed),
@@ -356,9 +524,10 @@ juce::AudioProcessorParameter* VorlakeHalvendrickAudioProcessor::getParameterAt 
     return getParameters()[index];
 }
 
+// Inside a ReplacementScope.
 void VorlakeHalvendrickAudioProcessor::beginValueReplacement()
 {
-    suspendProcessing (true);
+    replacements_.fetch_add (1, std::memory_order_acq_rel);
     dspReady_.store (false, std::memory_order_relaxed);
 }
 
@@ -376,22 +545,33 @@ void VorlakeHalvendrickAudioProcessor::replaceParameterValue (int index, float v
 
 void VorlakeHalvendrickAudioProcessor::endValueReplacement()
 {
-    refreshDspIfPrepared();
-    suspendProcessing (false);
+    if (refreshAtNextBlock_)
+        refreshOwed_.store (true, std::memory_order_release);
+    else
+        refreshDspIfPrepared();
 
     // The VST3 wrapper answers a program change by giving its controller the
-    // values in force and asking the host to read them all again.
+    // values in force, on this thread, and asking the host to read them all
+    // again.
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void VorlakeHalvendrickAudioProcessor::applyActivePage()
 {
+    const ReplacementScope scope (*this);
     beginValueReplacement();
 
     for (int k = 0; k < parameterInfos_.size(); ++k)
         replaceParameterValue (k, getProgramValue (k));
 
     endValueReplacement();
+}
+
+void VorlakeHalvendrickAudioProcessor::switchPage (int page)
+{
+    const ReplacementScope scope (*this);
+    programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)].activeChannel.store (page, std::memory_order_relaxed);
+    applyActivePage();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

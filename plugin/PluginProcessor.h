@@ -3,10 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "models/HKDistortion.h"
+#include "plugin/HostProgramChanges.h"
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
 // What the processor knows of one host parameter: the patch document keys a
 // value by name and encodes it by the step count.
@@ -39,7 +42,8 @@ struct ProgramSlot
 };
 
 class VorlakeHalvendrickAudioProcessor : public juce::AudioProcessor,
-                                         public juce::AudioProcessorParameter::Listener
+                                         public juce::AudioProcessorParameter::Listener,
+                                         public HostProgramChanges
 {
 public:
     static constexpr int numPrograms = 12;
@@ -84,6 +88,11 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
+    // Offline the switch is made at once, at its block; in real time the
+    // audio thread hands it to the message thread, where a switch that the
+    // host has superseded in the meantime is dropped.
+    void programChangedInProcessCall (int program) override;
+
     void handleParameterChange (int index, float value);
     void refreshDsp();
     void refreshDspIfPrepared();
@@ -100,18 +109,19 @@ public:
     void copyChannel (int from, int to);
 
     // Replacing many parameter values at once (program change, page switch,
-    // preset load, state restore): processing suspended, each value set with
-    // the bookkeeping of a change, the effect refreshed as a whole, then the
-    // host told of every new value together. Telling it value by value would
-    // let a host that calls from a thread other than the plug-in's message
-    // thread hear them only with a later process call, after and over any
-    // edit made in between.
+    // preset load, state restore), inside a ReplacementScope: each value set
+    // with the bookkeeping of a change, the effect refreshed as a whole, then
+    // the host told of every new value together. Telling it value by value
+    // would let a host that calls from a thread other than the plug-in's
+    // message thread hear them only with a later process call, after and over
+    // any edit made in between.
     void beginValueReplacement();
     void replaceParameterValue (int index, float value);
     void endValueReplacement();
-    // The current program's active page into the parameters, as above; the
-    // editor's page switch uses it too.
+    // The current program's active page into the parameters, as above.
     void applyActivePage();
+    // The editor's page switch: the page made active, then applied as above.
+    void switchPage (int page);
 
     // Patch documents.
     std::unique_ptr<juce::XmlElement> createPatchXml (bool singlePreset) const;
@@ -162,12 +172,70 @@ public:
     juce::String presetExtension_;
 
 private:
+    // One bulk replacement at a time, whatever threads the host and the
+    // editor call from. In real time the outermost scope suspends processing
+    // before it takes the lock; offline nothing is suspended and the effect
+    // is brought up to date by the next block (see processBlock), so that
+    // where a change lands never depends on another thread's timing.
+    class ReplacementScope
+    {
+    public:
+        explicit ReplacementScope (VorlakeHalvendrickAudioProcessor& owner);
+        ~ReplacementScope();
+
+        ReplacementScope (const ReplacementScope&) = delete;
+        ReplacementScope& operator= (const ReplacementScope&) = delete;
+
+    private:
+        VorlakeHalvendrickAudioProcessor& owner_;
+        bool outermost_ = false;
+        bool suspended_ = false;
+    };
+
+    // Work the message thread's timer finishes in real time.
+    class OwedWorkTimer : private juce::Timer
+    {
+    public:
+        explicit OwedWorkTimer (VorlakeHalvendrickAudioProcessor& owner) : owner_ (owner) {}
+        ~OwedWorkTimer() override { stopTimer(); }
+        void ensureRunning();
+        void stop() { stopTimer(); }
+
+    private:
+        void timerCallback() override { owner_.finishOwedWork(); }
+        VorlakeHalvendrickAudioProcessor& owner_;
+    };
+
+    void holdSuspension();
+    void releaseSuspension();
+    void applyOwedChanges();
+    void finishOwedWork();
+    void switchToOwedProgram (int program, unsigned replacementsWhenOwed);
+
     template <typename Parameter>
     Parameter* addHostParameter (std::unique_ptr<Parameter> parameter);
 
     juce::AudioProcessorParameter* getParameterAt (int index) const;
     int findParameterByName (const juce::String& name) const;
     float decodeValueElement (const juce::XmlElement& element, const ParameterInfo& info) const;
+
+    std::recursive_mutex replacementLock_;
+    // Set by the outermost ReplacementScope (under the lock): offline, the
+    // effect is refreshed by the next block instead of by the replacement.
+    bool refreshAtNextBlock_ = false;
+    std::mutex suspensionLock_;
+    int suspensionHolds_ = 0;
+    // Bulk replacements so far; a program change handed over from the audio
+    // thread is made only if none came after it.
+    std::atomic<unsigned> replacements_ { 0 };
+    // The program (plus one) handed over in real time, with replacements_ as
+    // it was then in the upper half; 0 when none.
+    std::atomic<std::uint64_t> owedProgram_ { 0 };
+    // Offline, parameter changes (one bit per index) and a refresh as a whole
+    // that the next block gives the effect.
+    std::atomic<unsigned> owedChanges_ { 0 };
+    std::atomic<bool> refreshOwed_ { false };
+    OwedWorkTimer owedWorkTimer_ { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlakeHalvendrickAudioProcessor)
 };

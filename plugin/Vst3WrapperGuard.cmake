@@ -1,4 +1,4 @@
-# Two faults of JUCE 7.0.5's VST3 wrapper are mended in a copy of it that the
+# Faults of JUCE 7.0.5's VST3 wrapper are mended in a copy of it that the
 # bundle compiles.
 #
 # The wrapper reads the VST2-compatible state headers ("VstW",
@@ -69,34 +69,49 @@ vh_guard_wrapper(
 "                if (static_cast<uint64> (chunkOffset + chunkSize) > static_cast<uint64> (size))"
 "                if (chunkOffset > static_cast<uint64> (size) || chunkSize > static_cast<uint64> (size) - chunkOffset)")
 
-# After a program change (and a page switch, preset load or state restore, which
-# announce themselves as one) the host must learn every parameter's new value.
-# The wrapper asks it to read them all again only when the program number
-# itself differs from what its controller holds, which it does not when the host
-# changed the program, and its controller still holds the old values when the
-# change came from another thread than the plug-in's message thread. So a
-# program change always asks the host to read the values again, and the
-# controller first takes the values in force from the processor, as it does when
-# the host restores a state.
+# Program changes and the two paths of a host's change. A JUCE host sends each
+# change into the next process call and, from its message thread, to the
+# controller; hosts without a message loop only the first.
+# - After a program change (and a page switch, preset load or state restore,
+#   which announce themselves as one) the controller takes every value in
+#   force on the thread that made the change, before the change returns, and
+#   the host is asked to read them all again. Anything still waiting to be
+#   reported is superseded; JUCE's own report of the program number, sent
+#   back with a later process call, then finds nothing to report: a host that
+#   made the change knows it, and a stale number would reselect an old program.
+# - A change the host made through the controller's program parameter is
+#   announced to it at once, on its own thread, not later from the plug-in's.
+# - The program-change parameter in a process call reaches the processor
+#   (HostProgramChanges), before the call's other values.
+# - The process call marks its thread (ProcessCallScope) and sets the
+#   processing mode before its parameter changes are made.
 vh_guard_wrapper(
-"            auto latencySamples = pluginInstance->getLatencySamples();
+"static thread_local bool inParameterChangedCallback = false;
 "
-"            if (details.programChanged)
-                flags |= Vst::kParamValuesChanged;
-
-            auto latencySamples = pluginInstance->getLatencySamples();
+"static thread_local bool inParameterChangedCallback = false;
+static thread_local bool inHostProgramChange = false;
 ")
 
 vh_guard_wrapper(
-"        flags &= ~pluginShouldBeMarkedDirtyFlag;
-
-        if (auto* handler = componentHandler)"
-"        flags &= ~pluginShouldBeMarkedDirtyFlag;
-
-        if ((flags & Vst::kParamValuesChanged) != 0 && audioProcessor != nullptr)
-        {
-            if (auto* pluginInstance = getPluginInstance())
+"            if (programValue != owner.getCurrentProgram())
+                owner.setCurrentProgram (programValue);
+"
+"            if (programValue != owner.getCurrentProgram())
             {
+                const ScopedValueSetter<bool> hostChange (inHostProgramChange, true);
+                owner.setCurrentProgram (programValue);
+            }
+")
+
+vh_guard_wrapper(
+"            if (details.programChanged)
+            {
+                const auto programParameterId = audioProcessor->getProgramParamID();
+"
+"            if (details.programChanged)
+            {
+                audioProcessor->forAllChangedParameters ([] (Vst::ParamID, float) {});
+
                 for (auto vstParamId : audioProcessor->getParamIDs())
                 {
                     const auto paramValue = vstParamId == audioProcessor->getProgramParamID()
@@ -105,10 +120,175 @@ vh_guard_wrapper(
 
                     setParamNormalized (vstParamId, paramValue);
                 }
+
+                flags |= Vst::kParamValuesChanged;
+
+                const auto programParameterId = audioProcessor->getProgramParamID();
+")
+
+vh_guard_wrapper(
+"        if (inSetupProcessing)
+            flags &= Vst::kLatencyChanged;
+
+        componentRestarter.restart (flags);
+"
+"        if (inSetupProcessing)
+            flags &= Vst::kLatencyChanged;
+
+        if (inHostProgramChange && flags != 0)
+            restartComponentOnMessageThread (flags);
+        else
+            componentRestarter.restart (flags);
+")
+
+vh_guard_wrapper(
+"        const auto numParamsChanged = paramChanges.getParameterCount();
+"
+"        const auto numParamsChanged = paramChanges.getParameterCount();
+
+        const auto numPrograms = pluginInstance->getNumPrograms();
+
+        if (auto* programs = dynamic_cast<HostProgramChanges*> (pluginInstance);
+            programs != nullptr && comPluginInstance->getProgramParameter() != nullptr && numPrograms > 1)
+        {
+            for (Steinberg::int32 i = 0; i < numParamsChanged; ++i)
+            {
+                auto* paramQueue = paramChanges.getParameterData (i);
+
+                if (paramQueue == nullptr || paramQueue->getParameterId() != comPluginInstance->getProgramParamID())
+                    continue;
+
+                if (const auto change = getPointFromQueue (paramQueue, paramQueue->getPointCount() - 1))
+                {
+                    const auto value = std::isfinite (change->value) ? jlimit (0.0, 1.0, change->value) : 0.0;
+                    programs->programChangedInProcessCall (jmin (numPrograms - 1, (int) (value * numPrograms)));
+                }
             }
         }
+")
 
-        if (auto* handler = componentHandler)")
+vh_guard_wrapper(
+"    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        if (pluginInstance == nullptr)
+            return kResultFalse;
+"
+"    tresult PLUGIN_API process (Vst::ProcessData& data) override
+    {
+        const ProcessCallScope processCall;
+
+        if (pluginInstance == nullptr)
+            return kResultFalse;
+
+        pluginInstance->setNonRealtime (data.processMode == Vst::kOffline);
+")
+
+# - Offline, the host's copy of a value that a process call brought changes
+#   nothing when it reaches the controller later: after a program change in
+#   between it would otherwise bring back the old program's value, at a
+#   moment of the host's message thread.
+vh_guard_wrapper(
+"        cachedParamValues = CachedParamValues { { vstParamIDs.begin(), vstParamIDs.end() } };
+"
+"        cachedParamValues = CachedParamValues { { vstParamIDs.begin(), vstParamIDs.end() } };
+        valuesFromProcessCalls.reset (new std::atomic<float>[(size_t) vstParamIDs.size()]);
+
+        for (int i = 0; i < vstParamIDs.size(); ++i)
+            valuesFromProcessCalls[(size_t) i].store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+")
+
+vh_guard_wrapper(
+"    CachedParamValues cachedParamValues;
+    Vst::ParamID bypassParamID = 0,"
+"    CachedParamValues cachedParamValues;
+    std::unique_ptr<std::atomic<float>[]> valuesFromProcessCalls;
+    Vst::ParamID bypassParamID = 0,")
+
+vh_guard_wrapper(
+"    void setParameterValue (Steinberg::int32 paramIndex, float value)
+    {
+        cachedParamValues.set (paramIndex, value);
+    }
+"
+"    void setParameterValue (Steinberg::int32 paramIndex, float value)
+    {
+        cachedParamValues.set (paramIndex, value);
+    }
+
+    void noteValueFromProcessCall (Vst::ParamID paramID, float value)
+    {
+        const auto index = findCacheIndexForParamID (paramID);
+
+        if (index >= 0 && audioProcessor->isNonRealtime())
+            valuesFromProcessCalls[(size_t) index].store (value, std::memory_order_relaxed);
+    }
+
+    bool isCopyOfValueFromProcessCall (Vst::ParamID paramID, double value) const
+    {
+        const auto index = findCacheIndexForParamID (paramID);
+
+        return index >= 0 && audioProcessor->isNonRealtime()
+            && valuesFromProcessCalls[(size_t) index].load (std::memory_order_relaxed) == (float) value;
+    }
+")
+
+vh_guard_wrapper(
+"                if (! owner.vst3IsPlaying)
+                    setValueAndNotifyIfChanged (param, (float) v);
+"
+"                if (! owner.vst3IsPlaying && ! owner.isCopyOfValueFromProcessCall (info.id, v))
+                    setValueAndNotifyIfChanged (param, (float) v);
+")
+
+vh_guard_wrapper(
+"    //==============================================================================
+    AudioProcessor* getPluginInstance() const noexcept
+    {
+        if (audioProcessor != nullptr)
+            return audioProcessor->get();
+
+        return nullptr;
+    }
+"
+"    //==============================================================================
+    AudioProcessor* getPluginInstance() const noexcept
+    {
+        if (audioProcessor != nullptr)
+            return audioProcessor->get();
+
+        return nullptr;
+    }
+
+    bool isCopyOfValueFromProcessCall (Vst::ParamID paramID, double value) const
+    {
+        return audioProcessor != nullptr && audioProcessor->isCopyOfValueFromProcessCall (paramID, value);
+    }
+")
+
+vh_guard_wrapper(
+"                if (const auto change = getPointFromQueue (paramQueue, numPoints - 1))
+                {
+                    if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
+                        setValueAndNotifyIfChanged (*param, (float) change->value);
+                }
+"
+"                if (const auto change = getPointFromQueue (paramQueue, numPoints - 1))
+                {
+                    if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
+                    {
+                        comPluginInstance->noteValueFromProcessCall (vstParamID, (float) change->value);
+                        setValueAndNotifyIfChanged (*param, (float) change->value);
+                    }
+                }
+")
+
+vh_guard_wrapper(
+"#include \"../utility/juce_LinuxMessageThread.h\"
+"
+"#include \"../utility/juce_LinuxMessageThread.h\"
+#include \"${PROJECT_SOURCE_DIR}/dsp/ProcessCallScope.h\"
+#include \"${PROJECT_SOURCE_DIR}/plugin/HostProgramChanges.h\"
+")
 
 # The copy lives in the build tree: its relative includes become module paths.
 string(REPLACE "#include \"../utility/" "#include \"juce_audio_plugin_client/utility/" vh_wrapper_text "${vh_wrapper_text}")

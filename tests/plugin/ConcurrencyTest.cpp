@@ -1,7 +1,9 @@
-// Automation, audio and program changes on three threads at once, as a host
+// Automation, audio and program changes on four threads at once, as a host
 // drives them. Meant to run under ThreadSanitizer as well as plainly.
 
 #include "PluginTestSupport.h"
+
+#include "dsp/ProcessCallScope.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,9 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
 
     // The host's audio thread holds the callback lock around each block, as
     // the framework's plug-in clients do, and delivers automation of its own
-    // before each block, as the VST3 wrapper does inside its process call;
-    // now and then the host goes from playing to exporting or back.
+    // before each block, as the VST3 wrapper does inside its process call,
+    // now and then with a program change; now and then the host goes from
+    // playing to exporting or back.
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 128);
@@ -34,7 +37,11 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
         int offset = 0;
         while (! stop.load())
         {
+            const ProcessCallScope processCall;
             processor.getParameters()[random.nextInt (numParameters)]->setValueNotifyingHost (random.nextFloat());
+
+            if (random.nextInt (16) == 0)
+                processor.programChangedInProcessCall (random.nextInt (12));
 
             if (random.nextInt (32) == 0)
                 processor.setNonRealtime (random.nextBool());
@@ -67,6 +74,27 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
             processor.getParameters()[index]->setValueNotifyingHost (random.nextFloat());
             ++changes;
             std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    // A second host thread that switches programs, pages and presets and
+    // restores states at the same time as the message thread does.
+    std::thread host ([&]
+    {
+        juce::Random random (5);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        const auto preset = processor.createPatchXml (true);
+        while (! stop.load())
+        {
+            switch (random.nextInt (4))
+            {
+                case 0: processor.setCurrentProgram (random.nextInt (12)); break;
+                case 1: processor.switchPage (random.nextInt (2)); break;
+                case 2: processor.loadPatchXml (preset.get(), true); break;
+                default: processor.setStateInformation (state.getData(), (int) state.getSize()); break;
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
         }
     });
 
@@ -104,6 +132,7 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
     stop = true;
     audio.join();
     automation.join();
+    host.join();
 
     EXPECT_TRUE (audioStayedFinite);
     EXPECT_GT (blocks.load(), 10);

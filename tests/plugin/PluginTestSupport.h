@@ -74,13 +74,6 @@ inline Snapshot snapshot (VorlakeHalvendrickAudioProcessor& processor)
     return s;
 }
 
-// The page switch as the editor's top bar performs it.
-inline void switchPage (VorlakeHalvendrickAudioProcessor& processor, int page)
-{
-    processor.programs_[(size_t) processor.getCurrentProgram()].activeChannel = page;
-    processor.applyActivePage();
-}
-
 inline void clearEditorFlags (VorlakeHalvendrickAudioProcessor& processor)
 {
     processor.controlsNeedUpdate_ = false;

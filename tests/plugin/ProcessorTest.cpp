@@ -246,10 +246,10 @@ TEST (ProcessorPages, CopyChannelCopiesValuesOnly)
 
     // Page B now shows the copy; page A keeps its own values.
     processor.gain_->setValueNotifyingHost (0.9f);
-    switchPage (processor, 1);
+    processor.switchPage (1);
     EXPECT_FLOAT_EQ (valueOf (processor.gain_), 0.2f);
     EXPECT_FLOAT_EQ (valueOf (processor.dryWet_), 0.6f);
-    switchPage (processor, 0);
+    processor.switchPage (0);
     EXPECT_FLOAT_EQ (valueOf (processor.gain_), 0.9f);
 
     const auto before = snapshot (processor);
@@ -512,7 +512,7 @@ TEST (ProcessorPrograms, ReplacingAllValuesAnnouncesThemTogether)
     };
     const Case cases[] = {
         { "program change", [] (auto& p) { p.programs_[6].values[0][3] = 0.625f; p.setCurrentProgram (6); }, 0.625f },
-        { "page switch", [] (auto& p) { p.programs_[0].values[1][3] = 0.875f; switchPage (p, 1); }, 0.875f },
+        { "page switch", [] (auto& p) { p.programs_[0].values[1][3] = 0.875f; p.switchPage (1); }, 0.875f },
         { "preset load", [&] (auto& p) { p.loadPatchXml (preset.get(), true); }, 0.125f },
         { "state restore", [&] (auto& p) { p.setStateInformation (state.getData(), (int) state.getSize()); }, 0.125f },
     };

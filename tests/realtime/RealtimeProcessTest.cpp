@@ -3,6 +3,7 @@
 // thread aborts the test with a report. The effect's one deliberate exception,
 // the buffer growth for an over-long block, is marked as a non-realtime
 // section.
+#include "dsp/ProcessCallScope.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,8 @@ TEST_P (RealtimeProcessing, HostAutomationOnTheAudioThreadStaysRealtimeSafe)
                 for (int i = 0; i < automationBlock; ++i)
                     block.setSample (ch, i, 0.6f * (float) std::sin (0.01 * (b * automationBlock + i)));
 
+            // The host's process call: its automation, then the block.
+            const ProcessCallScope processCall;
             __rtsan_realtime_enter();
 
             // The knobs, the input volume and dry/wet move at every block; the

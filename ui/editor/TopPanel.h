@@ -91,8 +91,7 @@ public:
         auto& p = *processor_;
         auto& slot = PresetFiles::currentSlot (p);
 
-        slot.activeChannel.store (page, std::memory_order_relaxed);
-        p.applyActivePage();
+        p.switchPage (page);
 
         PresetFiles::announcePageChange (p);
 

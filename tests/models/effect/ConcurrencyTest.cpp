@@ -1,4 +1,5 @@
 #include "EffectTestSupport.h"
+#include "dsp/ProcessCallScope.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ TEST (ConcurrencyStress, ProcessingParametersAndTimerTogether)
     std::atomic<long> changes { 0 };
 
     std::thread audio ([&] {
+        const ProcessCallScope processCall;
         std::mt19937 random (1);
         std::uniform_int_distribution<int> blockSize (1, 4096);
         const auto source = stereoSignal (4096, 21);

@@ -1,4 +1,5 @@
 #include "EffectTestSupport.h"
+#include "dsp/ProcessCallScope.h"
 
 #include "dsp/OversamplingAlignment.h"
 
@@ -57,7 +58,10 @@ Stereo playOffline (const Values& values, const Stereo& input, const std::vector
     const auto run = [&] { output = playScript (*effect, input, script); };
 
     if (ownThread)
-        std::thread (run).join();
+        std::thread ([&] {
+            const ProcessCallScope processCall;
+            run();
+        }).join();
     else
         run();
     return output;
@@ -203,6 +207,7 @@ TEST (HKDistortionOffline, WorkOwedInRealTimeIsDoneByTheFirstOfflineBlock)
     auto output = input;
 
     std::thread ([&] {
+        const ProcessCallScope processCall;
         change (*effect, 2, modelValue (1));
         processStereo (*effect, output, block, 0, 4 * block);
         effect->setNonRealtime (true);
@@ -231,7 +236,10 @@ TEST (HKDistortionOffline, ApplyingAllParametersSupersedesOwedWork)
         // from another thread (owed to the tick).
         change (*effect, 0, 0.0f);
         processStereo (*effect, output, block, 0, 8 * block);
-        std::thread ([&] { change (*effect, 2, modelValue (2)); }).join();
+        std::thread ([&] {
+            const ProcessCallScope processCall;
+            change (*effect, 2, modelValue (2));
+        }).join();
         if (tick)
             pumpMessages (300);
 

@@ -1,4 +1,5 @@
 #include "EffectTestSupport.h"
+#include "dsp/ProcessCallScope.h"
 
 #include "dsp/OversamplingAlignment.h"
 
@@ -586,6 +587,7 @@ TEST_P (HKDistortionAutomatedModel, OldModelPlaysUntilTheTickHasPreparedTheNewOn
     // The audio thread: the changes inside the first block's process call,
     // then blocks with no tick in between.
     std::thread audio ([&] {
+        const ProcessCallScope processCall;
         for (int model : c.models)
             change (*effect, 2, modelValue (model));
         processStereo (*effect, output, block, 0, block + waiting);

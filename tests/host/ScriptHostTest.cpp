@@ -1,0 +1,3 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,241 @@
+// A host's change reaches the processor by two paths: inside the process call
+// on the audio thread, and as the host's copy on another thread at a moment of
+// its own. Offline, where the change lands must not depend on which path
+// brings it first; in real time the audio thread hands program changes over.
+
+#include "PluginTestSupport.h"
+
+#include "dsp/ProcessCallScope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <thread>
+
+using namespace PluginTest;
+
+namespace
+{
+constexpr int blockSize = 256;
+constexpr int numBlocks = 40;
+constexpr int changeBlock = 4;
+
+// Records, for every single change the effect hears of, whether it came from
+// inside a process call.
+class PathWatchingProcessor : public VorlakeHalvendrickAudioProcessor
+{
+public:
+    void notifyDspParameterChanged (int index) override
+    {
+        heardOutsideProcessCall = heardOutsideProcessCall || ! ProcessCallScope::isActive();
+        VorlakeHalvendrickAudioProcessor::notifyDspParameterChanged (index);
+    }
+
+    bool heardOutsideProcessCall = false;
+};
+
+void fillSignal (juce::AudioBuffer<float>& block, int offset)
+{
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const double t = (double) (offset + i) / 48000.0;
+        block.setSample (0, i, 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * t));
+        block.setSample (1, i, 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 523.0 * t));
+    }
+}
+
+// Program 3 sounds apart from the defaults.
+void setUpProgram3 (VorlakeHalvendrickAudioProcessor& processor)
+{
+    auto& page = processor.programs_[3].values[0];
+    page[2] = 1.0f;
+    page[3] = 0.3f;
+    page[9] = 2.0f / 3.0f;
+}
+
+// A host's change: the process call's copy, and the copy the host gives the
+// controller on its own thread.
+struct HostChange
+{
+    const char* what;
+    std::function<void (VorlakeHalvendrickAudioProcessor&)> inProcessCall;
+    std::function<void (VorlakeHalvendrickAudioProcessor&)> hostCopy;
+};
+
+void set (VorlakeHalvendrickAudioProcessor& p, int index, float value)
+{
+    p.getParameters()[index]->setValueNotifyingHost (value);
+}
+
+const HostChange hostChanges[] = {
+    { "gain", [] (auto& p) { set (p, 3, 0.3f); }, [] (auto& p) { set (p, 3, 0.3f); } },
+    { "model and factor together",
+      [] (auto& p) { set (p, 2, 1.0f); set (p, 9, 1.0f); },
+      [] (auto& p) { set (p, 2, 1.0f); set (p, 9, 1.0f); } },
+    { "switched off", [] (auto& p) { set (p, 0, 0.0f); }, [] (auto& p) { set (p, 0, 0.0f); } },
+    // The wrapper's controller switches only to another program.
+    { "program",
+      [] (auto& p) { p.programChangedInProcessCall (3); },
+      [] (auto& p) { if (p.getCurrentProgram() != 3) p.setCurrentProgram (3); } },
+};
+
+enum class Path
+{
+    none,
+    processCall,     // only inside the process call
+    hostCopyFirst,   // the host's copy between the blocks, then the process call's
+    processCallFirst // the process call's, then the host's copy a block later
+};
+
+juce::AudioBuffer<float> renderOffline (const HostChange& change, Path path, bool& heardOutsideProcessCall)
+{
+    PathWatchingProcessor processor;
+    setUpProgram3 (processor);
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> output (2, numBlocks * blockSize), block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        if (b == changeBlock && path == Path::hostCopyFirst)
+            change.hostCopy (processor);
+
+        fillSignal (block, b * blockSize);
+        {
+            const ProcessCallScope processCall;
+            if (b == changeBlock && path != Path::none)
+                change.inProcessCall (processor);
+
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (block, midi);
+        }
+
+        if (b == changeBlock && path == Path::processCallFirst)
+            change.hostCopy (processor);
+
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, b * blockSize, block, ch, 0, blockSize);
+    }
+
+    heardOutsideProcessCall = processor.heardOutsideProcessCall;
+    return output;
+}
+
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return i;
+    return -1;
+}
+} // namespace
+
+// Offline the effect hears of a change only at the start of a block, on the
+// audio thread: made on the host's own thread between two blocks, inside the
+// process call, or both in either order, the render is the same, and the
+// change is heard from its block.
+TEST (ProcessorOffline, ChangesLandAtTheNextBlockWhicheverPathBringsThem)
+{
+    for (const auto& change : hostChanges)
+    {
+        SCOPED_TRACE (change.what);
+        bool outside = false;
+        const auto unchanged = renderOffline (change, Path::none, outside);
+        const auto reference = renderOffline (change, Path::processCall, outside);
+        EXPECT_FALSE (outside);
+        EXPECT_EQ (firstDifference (unchanged, reference) / blockSize, changeBlock);
+
+        for (const auto path : { Path::hostCopyFirst, Path::processCallFirst })
+        {
+            SCOPED_TRACE (path == Path::hostCopyFirst ? "host's copy first" : "process call first");
+            EXPECT_EQ (firstDifference (renderOffline (change, path, outside), reference), -1);
+            EXPECT_FALSE (outside);
+        }
+    }
+}
+
+namespace
+{
+class ProgramChangeLog : public juce::AudioProcessorListener
+{
+public:
+    explicit ProgramChangeLog (juce::AudioProcessor& p) : processor_ (p) { processor_.addListener (this); }
+    ~ProgramChangeLog() override { processor_.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++count;
+    }
+
+    std::atomic<int> count { 0 };
+
+private:
+    juce::AudioProcessor& processor_;
+};
+
+// The audio thread's process call, in real time, with the given program
+// changes arriving in it.
+void processCallInRealTime (VorlakeHalvendrickAudioProcessor& processor, std::initializer_list<int> programs)
+{
+    std::thread ([&] {
+        const ProcessCallScope processCall;
+        for (int program : programs)
+            processor.programChangedInProcessCall (program);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        fillSignal (block, 0);
+        juce::MidiBuffer midi;
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.processBlock (block, midi);
+    }).join();
+}
+} // namespace
+
+// In real time the audio thread neither switches nor waits: the switch is
+// made on the message thread, unless the host switched, restored or loaded
+// something since, or it selects what is in force.
+TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeOnTheMessageThread)
+{
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<int> programs;
+        int hostSwitch; // made on this thread after the process call, or -1
+        int expectedProgram;
+        int expectedAnnouncements;
+    };
+    const Case cases[] = {
+        { "a switch", { 3 }, -1, 3, 1 },
+        { "superseded by the host's own switch", { 3 }, 5, 5, 1 },
+        { "the program in force", { 0 }, -1, 0, 0 },
+        { "there and back before the message thread came", { 3, 0 }, -1, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VorlakeHalvendrickAudioProcessor processor;
+        setUpProgram3 (processor);
+        processor.prepareToPlay (48000.0, blockSize);
+        ProgramChangeLog log (processor);
+
+        processCallInRealTime (processor, c.programs);
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_EQ (log.count.load(), 0);
+
+        if (c.hostSwitch >= 0)
+            processor.setCurrentProgram (c.hostSwitch);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_EQ (processor.getCurrentProgram(), c.expectedProgram);
+        EXPECT_EQ (log.count.load(), c.expectedAnnouncements);
+        for (int k = 0; k < numParameters; ++k)
+            EXPECT_NEAR (processor.getParameters()[k]->getValue(), processor.getProgramValue (k), 1.0e-5f) << k;
+    }
+}
