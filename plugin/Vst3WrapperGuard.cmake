@@ -282,6 +282,77 @@ vh_guard_wrapper(
                 }
 ")
 
+# - The controller's values are read and written by the host's thread and by
+#   whichever thread makes a program change (the audio thread, offline, for
+#   one that a process call brings): they are held in atomics.
+vh_guard_wrapper(
+"            valueNormalized = info.defaultNormalizedValue;
+"
+"            shownValue.store (info.defaultNormalizedValue, std::memory_order_relaxed);
+")
+
+vh_guard_wrapper(
+"            if (v != valueNormalized)
+            {
+                valueNormalized = v;
+"
+"            if (v != shownValue.load (std::memory_order_relaxed))
+            {
+                shownValue.store (v, std::memory_order_relaxed);
+")
+
+vh_guard_wrapper(
+"            if (valueNormalized != v)
+            {
+                valueNormalized = v;
+"
+"            if (shownValue.load (std::memory_order_relaxed) != v)
+            {
+                shownValue.store (v, std::memory_order_relaxed);
+")
+
+vh_guard_wrapper(
+"        Vst::ParamValue toPlain (Vst::ParamValue v) const override       { return v; }
+"
+"        Vst::ParamValue toPlain (Vst::ParamValue v) const override       { return v; }
+
+        std::atomic<Vst::ParamValue> shownValue { 0.0 };
+")
+
+vh_guard_wrapper(
+"        Vst::ParamValue toPlain (Vst::ParamValue v) const override       { return getProgramValueFromNormalised (v); }
+"
+"        Vst::ParamValue toPlain (Vst::ParamValue v) const override       { return getProgramValueFromNormalised (v); }
+
+        std::atomic<Vst::ParamValue> shownValue { 0.0 };
+")
+
+vh_guard_wrapper(
+"    //==============================================================================
+    tresult PLUGIN_API setChannelContextInfos (Vst::IAttributeList* list) override
+"
+"    Vst::ParamValue PLUGIN_API getParamNormalized (Vst::ParamID tag) override
+    {
+        if (auto* parameter = getParameterObject (tag))
+        {
+            if (auto* regular = dynamic_cast<Param*> (parameter))
+                return regular->shownValue.load (std::memory_order_relaxed);
+
+            if (auto* program = dynamic_cast<ProgramChangeParameter*> (parameter))
+                return program->shownValue.load (std::memory_order_relaxed);
+        }
+
+        return EditController::getParamNormalized (tag);
+    }
+
+    //==============================================================================
+    tresult PLUGIN_API setChannelContextInfos (Vst::IAttributeList* list) override
+")
+
+vh_guard_wrapper(
+"EditController::getParamNormalized (programParameterId)"
+"getParamNormalized (programParameterId)")
+
 vh_guard_wrapper(
 "#include \"../utility/juce_LinuxMessageThread.h\"
 "
