@@ -1,7 +1,6 @@
 #include "models/HKDistortion.h"
 
 #include "dsp/NonRealtimeSection.h"
-#include "dsp/ProcessCallScope.h"
 
 #include <algorithm>
 #include <chrono>
@@ -330,7 +329,7 @@ void HKDistortion::parameterChanged (int index)
     // audio thread while the host renders offline: the change is made between
     // two blocks as if made there on the message thread. In real time the
     // audio thread leaves its change to the holder of the control flag.
-    const bool mayWait = ! ProcessCallScope::isActive() || nonRealtime_.load (std::memory_order_acquire);
+    const bool mayWait = ! isInProcessCall() || nonRealtime_.load (std::memory_order_acquire);
 
     // A model change prepares and settles the new model, milliseconds of work
     // that would stall host automation on the audio thread: in real time it is

@@ -106,6 +106,34 @@ public:
     // audio alone, never on the wall clock or on the message thread.
     void setNonRealtime (bool offline) noexcept { nonRealtime_.store (offline, std::memory_order_release); }
 
+    // Marks the calling thread as the one running the host's process call
+    // until the scope ends. Host automation arrives on it before the audio,
+    // and a change made there neither waits nor prepares while the host plays
+    // in real time; a change made on any other thread may. Scopes nest.
+    class ProcessCallScope
+    {
+    public:
+        explicit ProcessCallScope (HKDistortion& effect) noexcept
+            : effect_ (effect), previous_ (effect.processThread_.exchange (juce::Thread::getCurrentThreadId()))
+        {
+        }
+
+        ~ProcessCallScope() { effect_.processThread_.store (previous_); }
+
+        ProcessCallScope (const ProcessCallScope&) = delete;
+        ProcessCallScope& operator= (const ProcessCallScope&) = delete;
+
+    private:
+        HKDistortion& effect_;
+        juce::Thread::ThreadID previous_;
+    };
+
+    // The same for a host's process call that begins and ends in other calls.
+    void processCallStarted() noexcept { processThread_.store (juce::Thread::getCurrentThreadId()); }
+    void processCallEnded() noexcept { processThread_.store (nullptr); }
+
+    bool isInProcessCall() const noexcept { return processThread_.load() == juce::Thread::getCurrentThreadId(); }
+
     // The followed input peak (0..1) for the level meter; any thread.
     float getPeakLevel() const noexcept { return peakLevel_.load (std::memory_order_relaxed); }
 
@@ -263,6 +291,8 @@ private:
     std::atomic<bool> timerStarted_ { false };
     // The host renders offline (see setNonRealtime).
     std::atomic<bool> nonRealtime_ { false };
+    // The thread running the host's process call, if any (see ProcessCallScope).
+    std::atomic<juce::Thread::ThreadID> processThread_ { nullptr };
 
     std::atomic<std::uint64_t> pendingTransitions_ { 0 };
     std::atomic<unsigned> membersInUse_ { 0 };

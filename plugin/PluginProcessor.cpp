@@ -1,6 +1,5 @@
 #include "plugin/PluginProcessor.h"
 
-#include "dsp/ProcessCallScope.h"
 #include "plugin/ProductInfo.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -197,7 +196,7 @@ void VorlakeHalvendrickAudioProcessor::releaseResources() {}
 
 void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const ProcessCallScope processCall;
+    const HKDistortion::ProcessCallScope processCall (distortion_);
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();

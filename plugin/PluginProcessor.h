@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "models/HKDistortion.h"
-#include "plugin/HostProgramChanges.h"
+#include "plugin/ProcessCallHooks.h"
 
 #include <array>
 #include <atomic>
@@ -43,7 +43,7 @@ struct ProgramSlot
 
 class VorlakeHalvendrickAudioProcessor : public juce::AudioProcessor,
                                          public juce::AudioProcessorParameter::Listener,
-                                         public HostProgramChanges
+                                         public ProcessCallHooks
 {
 public:
     static constexpr int numPrograms = 12;
@@ -88,6 +88,8 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
+    void processCallStarted() noexcept override { distortion_.processCallStarted(); }
+    void processCallEnded() noexcept override { distortion_.processCallEnded(); }
     // Offline the switch is made at once, at its block; in real time the
     // audio thread hands it to the message thread, where a switch that the
     // host has superseded in the meantime is dropped.

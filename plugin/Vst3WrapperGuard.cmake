@@ -81,10 +81,10 @@ vh_guard_wrapper(
 #   made the change knows it, and a stale number would reselect an old program.
 # - A change the host made through the controller's program parameter is
 #   announced to it at once, on its own thread, not later from the plug-in's.
-# - The program-change parameter in a process call reaches the processor
-#   (HostProgramChanges), before the call's other values.
-# - The process call marks its thread (ProcessCallScope) and sets the
-#   processing mode before its parameter changes are made.
+# - The processor hears where a process call begins and ends, and the
+#   program-change parameter the call brings, before the call's other values
+#   (ProcessCallHooks); the call sets the processing mode before its parameter
+#   changes are made.
 vh_guard_wrapper(
 "static thread_local bool inParameterChangedCallback = false;
 "
@@ -148,7 +148,7 @@ vh_guard_wrapper(
 
         const auto numPrograms = pluginInstance->getNumPrograms();
 
-        if (auto* programs = dynamic_cast<HostProgramChanges*> (pluginInstance);
+        if (auto* programs = dynamic_cast<ProcessCallHooks*> (pluginInstance);
             programs != nullptr && comPluginInstance->getProgramParameter() != nullptr && numPrograms > 1)
         {
             for (Steinberg::int32 i = 0; i < numParamsChanged; ++i)
@@ -175,7 +175,12 @@ vh_guard_wrapper(
 "
 "    tresult PLUGIN_API process (Vst::ProcessData& data) override
     {
-        const ProcessCallScope processCall;
+        auto* hooks = dynamic_cast<ProcessCallHooks*> (pluginInstance);
+
+        if (hooks != nullptr)
+            hooks->processCallStarted();
+
+        const ScopeGuard endOfCall { [hooks] { if (hooks != nullptr) hooks->processCallEnded(); } };
 
         if (pluginInstance == nullptr)
             return kResultFalse;
@@ -357,8 +362,7 @@ vh_guard_wrapper(
 "#include \"../utility/juce_LinuxMessageThread.h\"
 "
 "#include \"../utility/juce_LinuxMessageThread.h\"
-#include \"${PROJECT_SOURCE_DIR}/dsp/ProcessCallScope.h\"
-#include \"${PROJECT_SOURCE_DIR}/plugin/HostProgramChanges.h\"
+#include \"${PROJECT_SOURCE_DIR}/plugin/ProcessCallHooks.h\"
 ")
 
 # The copy lives in the build tree: its relative includes become module paths.

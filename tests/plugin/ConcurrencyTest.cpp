@@ -3,7 +3,6 @@
 
 #include "PluginTestSupport.h"
 
-#include "dsp/ProcessCallScope.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +36,7 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
         int offset = 0;
         while (! stop.load())
         {
-            const ProcessCallScope processCall;
+            const HKDistortion::ProcessCallScope processCall (processor.distortion_);
             processor.getParameters()[random.nextInt (numParameters)]->setValueNotifyingHost (random.nextFloat());
 
             if (random.nextInt (16) == 0)

@@ -5,7 +5,6 @@
 
 #include "PluginTestSupport.h"
 
-#include "dsp/ProcessCallScope.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,7 @@ class PathWatchingProcessor : public VorlakeHalvendrickAudioProcessor
 public:
     void notifyDspParameterChanged (int index) override
     {
-        heardOutsideProcessCall = heardOutsideProcessCall || ! ProcessCallScope::isActive();
+        heardOutsideProcessCall = heardOutsideProcessCall || ! distortion_.isInProcessCall();
         VorlakeHalvendrickAudioProcessor::notifyDspParameterChanged (index);
     }
 
@@ -105,7 +104,7 @@ juce::AudioBuffer<float> renderOffline (const HostChange& change, Path path, boo
 
         fillSignal (block, b * blockSize);
         {
-            const ProcessCallScope processCall;
+            const HKDistortion::ProcessCallScope processCall (processor.distortion_);
             if (b == changeBlock && path != Path::none)
                 change.inProcessCall (processor);
 
@@ -184,7 +183,7 @@ private:
 void processCallInRealTime (VorlakeHalvendrickAudioProcessor& processor, std::initializer_list<int> programs)
 {
     std::thread ([&] {
-        const ProcessCallScope processCall;
+        const HKDistortion::ProcessCallScope processCall (processor.distortion_);
         for (int program : programs)
             processor.programChangedInProcessCall (program);
 

@@ -3,7 +3,6 @@
 // thread aborts the test with a report. The effect's one deliberate exception,
 // the buffer growth for an over-long block, is marked as a non-realtime
 // section.
-#include "dsp/ProcessCallScope.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +172,7 @@ TEST_P (RealtimeProcessing, HostAutomationOnTheAudioThreadStaysRealtimeSafe)
                     block.setSample (ch, i, 0.6f * (float) std::sin (0.01 * (b * automationBlock + i)));
 
             // The host's process call: its automation, then the block.
-            const ProcessCallScope processCall;
+            const HKDistortion::ProcessCallScope processCall (processor.distortion_);
             __rtsan_realtime_enter();
 
             // The knobs, the input volume and dry/wet move at every block; the

@@ -1,5 +1,4 @@
 #include "EffectTestSupport.h"
-#include "dsp/ProcessCallScope.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,7 @@ TEST (ConcurrencyStress, ProcessingParametersAndTimerTogether)
     std::atomic<long> changes { 0 };
 
     std::thread audio ([&] {
-        const ProcessCallScope processCall;
+        const HKDistortion::ProcessCallScope processCall (*effect);
         std::mt19937 random (1);
         std::uniform_int_distribution<int> blockSize (1, 4096);
         const auto source = stereoSignal (4096, 21);

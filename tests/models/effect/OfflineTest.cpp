@@ -1,5 +1,4 @@
 #include "EffectTestSupport.h"
-#include "dsp/ProcessCallScope.h"
 
 #include "dsp/OversamplingAlignment.h"
 
@@ -59,7 +58,7 @@ Stereo playOffline (const Values& values, const Stereo& input, const std::vector
 
     if (ownThread)
         std::thread ([&] {
-            const ProcessCallScope processCall;
+            const HKDistortion::ProcessCallScope processCall (*effect);
             run();
         }).join();
     else
@@ -207,7 +206,7 @@ TEST (HKDistortionOffline, WorkOwedInRealTimeIsDoneByTheFirstOfflineBlock)
     auto output = input;
 
     std::thread ([&] {
-        const ProcessCallScope processCall;
+        const HKDistortion::ProcessCallScope processCall (*effect);
         change (*effect, 2, modelValue (1));
         processStereo (*effect, output, block, 0, 4 * block);
         effect->setNonRealtime (true);
@@ -237,7 +236,7 @@ TEST (HKDistortionOffline, ApplyingAllParametersSupersedesOwedWork)
         change (*effect, 0, 0.0f);
         processStereo (*effect, output, block, 0, 8 * block);
         std::thread ([&] {
-            const ProcessCallScope processCall;
+            const HKDistortion::ProcessCallScope processCall (*effect);
             change (*effect, 2, modelValue (2));
         }).join();
         if (tick)

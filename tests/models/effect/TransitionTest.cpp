@@ -1,5 +1,4 @@
 #include "EffectTestSupport.h"
-#include "dsp/ProcessCallScope.h"
 
 #include "dsp/OversamplingAlignment.h"
 
@@ -587,7 +586,7 @@ TEST_P (HKDistortionAutomatedModel, OldModelPlaysUntilTheTickHasPreparedTheNewOn
     // The audio thread: the changes inside the first block's process call,
     // then blocks with no tick in between.
     std::thread audio ([&] {
-        const ProcessCallScope processCall;
+        const HKDistortion::ProcessCallScope processCall (*effect);
         for (int model : c.models)
             change (*effect, 2, modelValue (model));
         processStereo (*effect, output, block, 0, block + waiting);
