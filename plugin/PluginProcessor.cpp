@@ -229,10 +229,22 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
         // would depend on how long the effect idled before it.
         const std::lock_guard<std::recursive_mutex> lock (replacementLock_);
 
-        if (playedInRealTime_.load (std::memory_order_relaxed) || refreshOwed_.load (std::memory_order_acquire))
+        if (playedInRealTime_.load (std::memory_order_relaxed))
+        {
             refreshDsp();
+        }
         else
+        {
+            if (refreshOwed_.exchange (false, std::memory_order_acq_rel))
+            {
+                std::array<float, HKDistortion::numParameterIndices> values;
+                for (size_t k = 0; k < values.size(); ++k)
+                    values[k] = refreshValues_[k].load (std::memory_order_relaxed);
+                refreshDspWith (values);
+            }
+
             applyOwedChanges();
+        }
     }
     else
     {
@@ -433,10 +445,20 @@ void VorlakeHalvendrickAudioProcessor::refreshDsp()
     // Everything owed is superseded: every value is applied below.
     owedChanges_.store (0, std::memory_order_relaxed);
     refreshOwed_.store (false, std::memory_order_relaxed);
+
+    std::array<float, HKDistortion::numParameterIndices> values;
+    for (int index = 0; index < numDspParameters; ++index)
+        values[(size_t) index] = getParameterAt (index)->getValue();
+
+    refreshDspWith (values);
+}
+
+void VorlakeHalvendrickAudioProcessor::refreshDspWith (const std::array<float, HKDistortion::numParameterIndices>& values)
+{
     distortion_.reset();
 
     for (int index = 0; index < numDspParameters; ++index)
-        distortion_.setParameter (index, getParameterAt (index)->getValue());
+        distortion_.setParameter (index, values[(size_t) index]);
 
     distortion_.applyAllParameters();
     dspReady_.store (true, std::memory_order_release);
@@ -545,9 +567,18 @@ void VorlakeHalvendrickAudioProcessor::replaceParameterValue (int index, float v
 void VorlakeHalvendrickAudioProcessor::endValueReplacement()
 {
     if (refreshAtNextBlock_)
+    {
+        // The values as the replacement leaves them; the changes it made
+        // one by one are part of them.
+        for (int k = 0; k < numDspParameters; ++k)
+            refreshValues_[(size_t) k].store (getParameterAt (k)->getValue(), std::memory_order_relaxed);
+        owedChanges_.store (0, std::memory_order_relaxed);
         refreshOwed_.store (true, std::memory_order_release);
+    }
     else
+    {
         refreshDspIfPrepared();
+    }
 
     // The VST3 wrapper answers a program change by giving its controller the
     // values in force, on this thread, and asking the host to read them all

@@ -210,6 +210,7 @@ private:
 
     void holdSuspension();
     void releaseSuspension();
+    void refreshDspWith (const std::array<float, HKDistortion::numParameterIndices>& values);
     void applyOwedChanges();
     void finishOwedWork();
     void switchToOwedProgram (int program, unsigned replacementsWhenOwed);
@@ -237,6 +238,9 @@ private:
     // that the next block gives the effect.
     std::atomic<unsigned> owedChanges_ { 0 };
     std::atomic<bool> refreshOwed_ { false };
+    // The values that replacement left, for that refresh: changes made after
+    // it are heard as changes.
+    std::array<std::atomic<float>, HKDistortion::numParameterIndices> refreshValues_ {};
     OwedWorkTimer owedWorkTimer_ { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlakeHalvendrickAudioProcessor)
