@@ -1,4 +1,5 @@
 #include "HostCommands.h"
+#include "HostTestFiles.h"
 #include "HostedPlugin.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -449,50 +450,10 @@ INSTANTIATE_TEST_SUITE_P (Hosts, ScriptHostRestore, testing::ValuesIn (restoreCa
 //==============================================================================
 // The command-line tool rendering offline on the message thread, two program
 // switches and the model edit at the start, as a script calls it.
+using namespace HostTestFiles;
+
 namespace
 {
-// A folder of its own under the system's temporary folder, removed afterwards.
-struct ScratchFolder
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vh_script_host_" + juce::Uuid().toString(), "", false);
-
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    juce::String path (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
-};
-
-void writeWav (const juce::String& path, const juce::AudioBuffer<float>& audio)
-{
-    const juce::File file (path);
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    ASSERT_NE (stream, nullptr);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
-juce::AudioBuffer<float> readWav (const juce::String& path)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
-    juce::AudioBuffer<float> audio;
-
-    if (reader != nullptr)
-    {
-        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    }
-
-    return audio;
-}
-
 // Runs the tool and answers what it printed.
 std::string runTool (const ScratchFolder& scratch, const juce::String& out, const juce::StringArray& changes, int& exitCode)
 {
@@ -513,7 +474,7 @@ TEST (ScriptHostTool, EveryRenderPlaysTheModelSetAfterTheProgramSwitches)
     ScratchFolder scratch;
     juce::AudioBuffer<float> input (2, (int) (2.0 * rate));
     fillTestSignal (input, rate);
-    writeWav (scratch.path ("in.wav"), input);
+    writeWav (scratch.path ("in.wav"), input, rate);
 
     int exitCode = 0;
     runTool (scratch, "untouched.wav", {}, exitCode);
