@@ -3,7 +3,7 @@
 # libraries instead would mix two sets of JUCE definitions in one binary
 # (vh_juce_headers carries the test build's JUCE_PLUGINHOST_VST3=1 and
 # JUCE_MODAL_LOOPS_PERMITTED=1).
-include(${CMAKE_CURRENT_SOURCE_DIR}/Vst3WrapperGuard.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/JucePatches.cmake)
 
 juce_add_plugin(VorlakeHalvendrick
     PRODUCT_NAME "VorlakeHalvendrick"

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (idempotent).
 set -euo pipefail
 
-packages=(juce-modules-source cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
+packages=(juce-modules-source cmake ninja-build patch g++ pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool imagemagick ccache clang-14 libclang-rt-14-dev libclang-rt-22-dev
           fonts-open-sans python3-fonttools)
 # npm fetches the one font weight Debian lacks; a Node.js that brings its own npm
