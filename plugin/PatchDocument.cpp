@@ -120,7 +120,7 @@ std::unique_ptr<juce::XmlElement> VorlakeHalvendrickAudioProcessor::createPatchX
         {
             auto* channel = preset->createNewChildElement ("Channel");
             channel->setAttribute ("channel", j);
-            channel->setAttribute ("presetPath", slot.presetPath[j]);
+            channel->setAttribute ("presetPath", slot.getPresetPath (j));
             addValueElements (*channel, i, j);
         }
     }
@@ -155,7 +155,7 @@ std::unique_ptr<juce::XmlElement> VorlakeHalvendrickAudioProcessor::createCurren
     {
         auto* channel = properties->createNewChildElement ("Channel");
         channel->setAttribute ("channel", j);
-        channel->setAttribute ("presetPath", slot.presetPath[j]);
+        channel->setAttribute ("presetPath", slot.getPresetPath (j));
         addValueElements (*channel, current, j);
     }
 
@@ -245,7 +245,7 @@ int VorlakeHalvendrickAudioProcessor::loadPatchXml (const juce::XmlElement* docu
             for (auto* channel = preset->getFirstChildElement(); channel != nullptr && j < ProgramSlot::numPages;
                  channel = channel->getNextElement(), ++j)
             {
-                slot.presetPath[j] = attributeAt (*channel, 1);
+                slot.setPresetPath (j, attributeAt (*channel, 1));
 
                 if (i == activePreset && j == activePage)
                 {
@@ -355,7 +355,7 @@ bool VorlakeHalvendrickAudioProcessor::loadCurrentProgramXml (const juce::XmlEle
         for (auto* channel = properties.getFirstChildElement(); channel != nullptr && page < ProgramSlot::numPages;
              channel = channel->getNextElement(), ++page)
         {
-            slot.presetPath[page] = attributeAt (*channel, 1);
+            slot.setPresetPath (page, attributeAt (*channel, 1));
             storeValueElements (channel->getFirstChildElement(), current, page);
         }
     });

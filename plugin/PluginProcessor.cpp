@@ -4,6 +4,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -48,6 +49,34 @@ std::unique_ptr<ParameterInfo> describe (const juce::AudioParameterFloat& parame
     return info;
 }
 
+// The effect hears of a parameter's every new value from inside its
+// setValue, before JUCE calls the parameter's listeners. JUCE calls those
+// under the parameter's listener lock, which the audio thread takes for every
+// change a process call brings; a change made on another thread may wait for
+// a model that is being prepared, and must not wait under that lock.
+template <typename Base, typename Value>
+class ObservedParameter final : public Base
+{
+public:
+    template <typename... Args>
+    explicit ObservedParameter (VorlakeHalvendrickAudioProcessor& owner, Args&&... args)
+        : Base (std::forward<Args> (args)...), owner_ (owner)
+    {
+    }
+
+private:
+    void valueChanged (Value) override
+    {
+        owner_.parameterValueSet (static_cast<const juce::AudioProcessorParameter&> (*this).getParameterIndex());
+    }
+
+    VorlakeHalvendrickAudioProcessor& owner_;
+};
+
+using ObservedBool = ObservedParameter<juce::AudioParameterBool, bool>;
+using ObservedFloat = ObservedParameter<juce::AudioParameterFloat, float>;
+using ObservedChoice = ObservedParameter<juce::AudioParameterChoice, int>;
+
 // How deep this thread is in bulk replacements (see ReplacementScope).
 thread_local int replacementDepth = 0;
 
@@ -70,26 +99,38 @@ float ParameterInfo::getNormalisedValue() const noexcept
     return value / (float) numSteps;
 }
 
+juce::String ProgramSlot::getPresetPath (int page) const
+{
+    const std::lock_guard<std::mutex> lock (pathLock_);
+    return presetPath_[page == 1 ? 1 : 0];
+}
+
+void ProgramSlot::setPresetPath (int page, const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (pathLock_);
+    presetPath_[page == 1 ? 1 : 0] = path;
+}
+
 VorlakeHalvendrickAudioProcessor::VorlakeHalvendrickAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetExtension_ (presetFileExtension)
 {
-    using Float = juce::AudioParameterFloat;
-    using Choice = juce::AudioParameterChoice;
+    using Float = ObservedFloat;
+    using Choice = ObservedChoice;
 
-    onBypass_ = addHostParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "TVHK_000000" }, "onBypass", true));
-    inputVol_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000010" }, "inputVol", unitRange, 0.5f));
-    type_ = addHostParameter (std::make_unique<Choice> (juce::ParameterID { "TVHK_000100" }, "type",
+    onBypass_ = addHostParameter (std::make_unique<ObservedBool> (*this, juce::ParameterID { "TVHK_000000" }, "onBypass", true));
+    inputVol_ = addHostParameter (std::make_unique<Float> (*this, juce::ParameterID { "TVHK_000010" }, "inputVol", unitRange, 0.5f));
+    type_ = addHostParameter (std::make_unique<Choice> (*this, juce::ParameterID { "TVHK_000100" }, "type",
                                                         juce::StringArray { "DRVE", "GVNR", "SHRD" }, 1));
-    gain_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000200" }, "gain", unitRange, 0.799f));
-    low_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000300" }, "low", unitRange, 0.783f));
-    mid_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000400" }, "mid", unitRange, 0.663f));
-    high_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000500" }, "high", unitRange, 0.673f));
-    level_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000600" }, "level", unitRange, 0.418f));
-    dryWet_ = addHostParameter (std::make_unique<Float> (juce::ParameterID { "TVHK_000700" }, "dryWet", unitRange, 1.0f));
-    oversampling_ = addHostParameter (std::make_unique<Choice> (juce::ParameterID { "TVHK_000710" }, "oversampling",
+    gain_ = addHostParameter (std::make_unique<Float> (*this, juce::ParameterID { "TVHK_000200" }, "gain", unitRange, 0.799f));
+    low_ = addHostParameter (std::make_unique<Float> (*this, juce::ParameterID { "TVHK_000300" }, "low", unitRange, 0.783f));
+    mid_ = addHostParameter (std::make_unique<Float> (*this, juce::ParameterID { "TVHK_000400" }, "mid", unitRange, 0.663f));
+    high_ = addHostParameter (std::make_unique<Float> (*this, juce::ParameterID { "TVHK_000500" }, "high", unitRange, 0.673f));
+    level_ = addHostParameter (std::make_unique<Float> (*this, juce::ParameterID { "TVHK_000600" }, "level", unitRange, 0.418f));
+    dryWet_ = addHostParameter (std::make_unique<Float> (*this, juce::ParameterID { "TVHK_000700" }, "dryWet", unitRange, 1.0f));
+    oversampling_ = addHostParameter (std::make_unique<Choice> (*this, juce::ParameterID { "TVHK_000710" }, "oversampling",
                                                                 juce::StringArray { "1 x", "2 x", "4 x", "8 x" }, 0));
 
     initialiseDefaultPrograms();
@@ -144,19 +185,30 @@ VorlakeHalvendrickAudioProcessor::ReplacementScope::~ReplacementScope()
 }
 
 // Two threads that replace values one after the other keep processing
-// suspended until both are done.
+// suspended until both are done. The framework's own suspension takes the
+// callback lock, which the host's audio thread holds around every block: a
+// replacing thread that is handed that lock but not yet running would keep
+// the next block waiting. Here only the replacing thread waits, for the block
+// under way to end; the blocks meanwhile play silence.
 void VorlakeHalvendrickAudioProcessor::holdSuspension()
 {
     const std::lock_guard<std::mutex> lock (suspensionLock_);
-    if (suspensionHolds_++ == 0)
-        suspendProcessing (true);
+    if (suspensionHolds_++ != 0)
+        return;
+
+    // Pairs with processBlock's store of blockRunning_ and load of
+    // blocksSuspended_ (all sequentially consistent): either the block sees the
+    // suspension, or this sees the block and waits for its end.
+    blocksSuspended_.store (true, std::memory_order_seq_cst);
+    while (blockRunning_.load (std::memory_order_seq_cst))
+        std::this_thread::yield();
 }
 
 void VorlakeHalvendrickAudioProcessor::releaseSuspension()
 {
     const std::lock_guard<std::mutex> lock (suspensionLock_);
     if (--suspensionHolds_ == 0)
-        suspendProcessing (false);
+        blocksSuspended_.store (false, std::memory_order_release);
 }
 
 template <typename Parameter>
@@ -210,7 +262,10 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     if (! isPrepared_.load (std::memory_order_acquire))
         return;
 
-    if (isSuspended())
+    blockRunning_.store (true, std::memory_order_seq_cst);
+    const juce::ScopeGuard blockEnded { [this] { blockRunning_.store (false, std::memory_order_release); } };
+
+    if (blocksSuspended_.load (std::memory_order_seq_cst) || isSuspended())
     {
         for (int channel = 0; channel < numOutputs; ++channel)
             buffer.clear (channel, 0, numSamples);
@@ -302,7 +357,7 @@ const juce::String VorlakeHalvendrickAudioProcessor::getProgramName (int index)
         return {};
 
     const auto& slot = programs_[(size_t) index];
-    return getUserPresetFolder (false).getChildFile (slot.presetPath[slot.activePage()]).getFileNameWithoutExtension();
+    return getUserPresetFolder (false).getChildFile (slot.getPresetPath (slot.activePage())).getFileNameWithoutExtension();
 }
 
 // Program names follow the preset files.
@@ -328,7 +383,7 @@ void VorlakeHalvendrickAudioProcessor::parameterValueChanged (int parameterIndex
     if (! juce::isPositiveAndBelow (parameterIndex, parameterInfos_.size()))
         return;
 
-    handleParameterChange (parameterIndex, newValue);
+    storeParameterValue (parameterIndex, newValue);
     presetStateChanged_.store (true, std::memory_order_relaxed);
 }
 
@@ -389,9 +444,23 @@ void VorlakeHalvendrickAudioProcessor::switchToOwedProgram (int program, unsigne
     setCurrentProgram (program);
 }
 
-void VorlakeHalvendrickAudioProcessor::handleParameterChange (int index, float value)
+// The listener's bookkeeping, under JUCE's listener lock: it never waits.
+void VorlakeHalvendrickAudioProcessor::storeParameterValue (int index, float value)
 {
     if (! juce::isPositiveAndBelow (index, parameterInfos_.size()))
+        return;
+
+    // The value is stored unless the parameter already holds a newer one from
+    // another thread, whose own call stores it: whichever thread set the
+    // parameter last also stores last, as JUCE calls the listeners of one
+    // parameter one thread at a time.
+    auto* parameter = getParameterAt (index);
+    const float held = parameter->getValue();
+    auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+    const float given = ranged != nullptr && parameterInfos_[index]->numSteps != 0
+                      ? ranged->convertTo0to1 (ranged->convertFrom0to1 (value))
+                      : value;
+    if (held == held && given == given && held != given)
         return;
 
     // An on/off value is kept as 0 or 1, decided as the effect hears it: the
@@ -404,8 +473,14 @@ void VorlakeHalvendrickAudioProcessor::handleParameterChange (int index, float v
     auto& slot = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
     slot.values[(size_t) slot.activePage()][(size_t) index].store (stored, std::memory_order_relaxed);
     controlsNeedUpdate_.store (true, std::memory_order_relaxed);
+}
 
-    if (index >= numDspParameters)
+// From inside the parameter's setValue, before its listeners, on whatever
+// thread set it: the effect is given the value, and a thread outside the
+// host's process call may wait here for a model being prepared elsewhere.
+void VorlakeHalvendrickAudioProcessor::parameterValueSet (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numDspParameters))
         return;
 
     // Offline the effect hears of the change at the start of the next block,
@@ -500,7 +575,7 @@ void VorlakeHalvendrickAudioProcessor::initialiseDefaultPrograms()
 
         for (int page = 0; page < ProgramSlot::numPages; ++page)
         {
-            slot.presetPath[page] = defaultPresetPath;
+            slot.setPresetPath (page, defaultPresetPath);
 
             for (int k = 0; k < parameterInfos_.size(); ++k)
             {
@@ -552,9 +627,9 @@ void VorlakeHalvendrickAudioProcessor::beginValueReplacement()
     dspReady_.store (false, std::memory_order_relaxed);
 }
 
-// The parameter takes the value without telling its listeners; the listener's
-// bookkeeping runs here instead (stored into the active page, the effect
-// given the value, the editor's flags raised).
+// The parameter takes the value (and gives it to the effect) without telling
+// its listeners; the listener's bookkeeping runs here instead (stored into
+// the active page, the editor's flags raised).
 void VorlakeHalvendrickAudioProcessor::replaceParameterValue (int index, float value)
 {
     if (auto* parameter = getParameterAt (index))

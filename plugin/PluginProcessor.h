@@ -25,20 +25,28 @@ struct ParameterInfo
 };
 
 // One host program: two settings pages, each with its preset path and its ten
-// normalised values. The values are atomics because the parameter listener
-// writes them on whatever thread changes a parameter while the state writer
-// reads them on another.
+// normalised values. The values are atomics because a parameter change writes
+// them on whatever thread makes it while the state writer reads them on
+// another. The paths are replaced by state restores and preset loads while a
+// host may ask for program names on another thread: they are read and
+// written under a lock of their own.
 struct ProgramSlot
 {
     static constexpr int numPages = 2;
     static constexpr int numValues = 10;
 
     std::atomic<int> activeChannel { 0 };
-    juce::String presetPath[numPages];
     std::array<std::array<std::atomic<float>, numValues>, numPages> values {};
 
     // The active page as a usable index, whatever was written into activeChannel.
     int activePage() const noexcept { return activeChannel.load (std::memory_order_relaxed) == 1 ? 1 : 0; }
+
+    juce::String getPresetPath (int page) const;
+    void setPresetPath (int page, const juce::String& path);
+
+private:
+    mutable std::mutex pathLock_;
+    juce::String presetPath_[numPages];
 };
 
 class VorlakeHalvendrickAudioProcessor : public juce::AudioProcessor,
@@ -85,8 +93,14 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void setNonRealtime (bool isNonRealtime) noexcept override;
 
+    // A parameter's change reaches the processor twice. The effect hears of
+    // it from inside the parameter's setValue (parameterValueSet), on the
+    // thread that sets it, before JUCE takes the parameter's listener lock;
+    // the program's bookkeeping runs in the listener, under that lock, and
+    // never waits.
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    void parameterValueSet (int index);
 
     void processCallStarted() noexcept override { distortion_.processCallStarted(); }
     void processCallEnded() noexcept override { distortion_.processCallEnded(); }
@@ -95,7 +109,7 @@ public:
     // host has superseded in the meantime is dropped.
     void programChangedInProcessCall (int program) override;
 
-    void handleParameterChange (int index, float value);
+    void storeParameterValue (int index, float value);
     void refreshDsp();
     void refreshDspIfPrepared();
     // The effect hears of a single change only while it is ready; virtual so
@@ -228,6 +242,10 @@ private:
     bool refreshAtNextBlock_ = false;
     std::mutex suspensionLock_;
     int suspensionHolds_ = 0;
+    // The suspension the blocks see, and whether a block is under way (see
+    // holdSuspension).
+    std::atomic<bool> blocksSuspended_ { false };
+    std::atomic<bool> blockRunning_ { false };
     // Bulk replacements so far; a program change handed over from the audio
     // thread is made only if none came after it.
     std::atomic<unsigned> replacements_ { 0 };

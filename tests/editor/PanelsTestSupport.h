@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProductInfo.h"
+#include "ui/editor/PresetList.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,12 +59,6 @@ inline juce::File writePreset (Processor& processor, const juce::File& file, flo
 inline ProgramSlot& currentSlot (Processor& processor)
 {
     return processor.programs_[(size_t) processor.currentProgram_.load()];
-}
-
-inline juce::String& activePath (Processor& processor)
-{
-    auto& slot = currentSlot (processor);
-    return slot.presetPath[slot.activePage()];
 }
 
 inline void pump (int milliseconds)

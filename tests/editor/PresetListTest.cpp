@@ -115,7 +115,7 @@ TEST_F (PresetListTest, IndexOfPresetFallsBackToInit)
     EXPECT_EQ (list.indexOfPreset ("/nowhere/x.qvhkp"), 1);
 
     // A page path that names nothing listed shows the Init preset.
-    activePath (*processor) = "Missing.qvhkp";
+    Quorvi::PresetFiles::setActivePresetPath (*processor, "Missing.qvhkp");
     list.refreshPresetList();
     EXPECT_EQ (list.comboBox_->getText(), "Init");
 
@@ -130,7 +130,7 @@ TEST_F (PresetListTest, ModifiedMarkFollowsTheValues)
     const float gain = 0.25f;
     processor->getParameters()[3]->setValueNotifyingHost (gain);
     preset ("Init.qvhkp", gain);
-    activePath (*processor) = "Init.qvhkp";
+    Quorvi::PresetFiles::setActivePresetPath (*processor, "Init.qvhkp");
     auto& list = openList();
     ASSERT_EQ (list.comboBox_->getText(), "Init");
 
@@ -149,7 +149,7 @@ TEST_F (PresetListTest, VanishedFileKeepsItsItemAndLoadsNothing)
 {
     preset ("Init.qvhkp", 0.25f);
     const auto gone = preset ("Gone.qvhkp", 0.75f);
-    activePath (*processor) = "Gone.qvhkp";
+    Quorvi::PresetFiles::setActivePresetPath (*processor, "Gone.qvhkp");
     auto& list = openList();
     ASSERT_EQ (list.comboBox_->getText(), "Gone*");
 
@@ -162,7 +162,7 @@ TEST_F (PresetListTest, VanishedFileKeepsItsItemAndLoadsNothing)
     const float before = gainParameter();
     list.loadPresetAtIndex (0);
     EXPECT_EQ (gainParameter(), before);
-    EXPECT_EQ (activePath (*processor), "Gone.qvhkp");
+    EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), "Gone.qvhkp");
     EXPECT_TRUE (processor->controlsNeedUpdate_.load());
 
     // The next scan drops it.
@@ -176,12 +176,12 @@ TEST_F (PresetListTest, ChoosingAPresetAppliesItToTheActivePage)
     preset ("A.qvhkp", 0.2f);
     const auto b = preset ("B.qvhkp", 0.4f);
     preset ("C.qvhkp", 0.6f);
-    activePath (*processor) = "A.qvhkp";
+    Quorvi::PresetFiles::setActivePresetPath (*processor, "A.qvhkp");
     auto& list = openList();
 
     list.navigationButtons_[1]->triggerClick();
     pump (100);
-    EXPECT_EQ (activePath (*processor), b.getFullPathName());
+    EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), b.getFullPathName());
     EXPECT_FLOAT_EQ (gainParameter(), 0.4f);
     EXPECT_EQ (list.comboBox_->getText(), "B");
 
@@ -208,7 +208,7 @@ TEST_F (PresetListTest, NavigationButtonsFollowThePosition)
         resetUserFolder();
         for (int i = 0; i < c.numPresets; ++i)
             preset ("P" + juce::String (i) + ".qvhkp");
-        activePath (*processor) = "P" + juce::String (c.selected) + ".qvhkp";
+        Quorvi::PresetFiles::setActivePresetPath (*processor, "P" + juce::String (c.selected) + ".qvhkp");
 
         auto& list = openList();
         EXPECT_EQ (list.comboBox_->getSelectedItemIndex(), c.selected);
@@ -224,10 +224,10 @@ TEST_F (PresetListTest, EmptyFolderListsNothingAndPreviousLoadsNothing)
     EXPECT_EQ (list.comboBox_->getNumItems(), 0);
     EXPECT_EQ (list.comboBox_->getText(), "");
 
-    const auto path = activePath (*processor);
+    const auto path = Quorvi::PresetFiles::activePresetPath (*processor);
     list.navigationButtons_[0]->triggerClick();
     pump (100);
-    EXPECT_EQ (activePath (*processor), path);
+    EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), path);
 }
 
 TEST_F (PresetListTest, HostileFilesAreNotPresets)
@@ -266,13 +266,12 @@ TEST_F (PresetListTest, HostileFilesAreNotPresets)
         list.loadPresetAtIndex (i);
         list.updateModifiedMarker();
 
-        auto& path = activePath (*processor);
         if (file.existsAsFile())
         {
-            EXPECT_EQ (path, file.getFullPathName());
+            EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), file.getFullPathName());
             EXPECT_EQ (list.comboBox_->getText(), file.getFileNameWithoutExtension());
         }
-        path = "ZUZU Vozo Voruze.qvhkp";
+        Quorvi::PresetFiles::setActivePresetPath (*processor, "ZUZU Vozo Voruze.qvhkp");
     }
 
     EXPECT_EQ (processor->createPatchXml (false)->toString(), before);

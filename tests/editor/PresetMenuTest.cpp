@@ -136,14 +136,14 @@ TEST_F (PresetMenuTest, SaveAsWritesTheChosenFileAndSelectsIt)
     const auto written = Processor::parsePresetText (chosen.loadFileAsString().toRawUTF8(), chosen.getSize());
     ASSERT_NE (written, nullptr);
     EXPECT_FALSE (processor->differsFromPatchXml (written.get()));
-    EXPECT_EQ (activePath (*processor), chosen.getFullPathName());
+    EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), chosen.getFullPathName());
     EXPECT_EQ (list().presetFiles_, juce::Array<juce::File> (chosen));
     EXPECT_EQ (list().comboBox_->getText(), "New Sound");
 
     // A cancelled dialog changes nothing.
     menu().handleMenuResult (2);
     dialog.answer (juce::File());
-    EXPECT_EQ (activePath (*processor), chosen.getFullPathName());
+    EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), chosen.getFullPathName());
     EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, true).size(), 1);
 }
 
@@ -157,13 +157,13 @@ TEST_F (PresetMenuTest, SavePresetNeverOverwritesAFileThatIsNoPreset)
     {
         SCOPED_TRACE (path);
         FakeSaveDialog dialog (menu());
-        activePath (*processor) = path;
+        Quorvi::PresetFiles::setActivePresetPath (*processor, path);
 
         menu().handleMenuResult (1);
 
         EXPECT_EQ (dialog.launches, 1);
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
-        EXPECT_EQ (activePath (*processor), path);
+        EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), path);
     }
 
     EXPECT_EQ (victim.loadFileAsString(), "keep me");
@@ -176,7 +176,7 @@ TEST_F (PresetMenuTest, SaveCreatesAMissingFolder)
 
     EXPECT_TRUE (menu().savePresetToFile (path));
     EXPECT_TRUE (juce::File (path).existsAsFile());
-    EXPECT_EQ (activePath (*processor), path);
+    EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), path);
     EXPECT_EQ (list().comboBox_->getText(), "ZUZU Vozo Voruze");
 }
 
@@ -184,7 +184,7 @@ TEST_F (PresetMenuTest, FailedSaveKeepsThePageAndTheFile)
 {
     const auto old = writePreset (*processor, userFolder().getChildFile ("Kept.qvhkp"), 0.9f);
     const auto oldText = old.loadFileAsString();
-    activePath (*processor) = "Kept.qvhkp";
+    Quorvi::PresetFiles::setActivePresetPath (*processor, "Kept.qvhkp");
     list().refreshPresetList();
 
     // Root writes into read-only folders: a path under a plain file fails for everybody.
@@ -196,7 +196,7 @@ TEST_F (PresetMenuTest, FailedSaveKeepsThePageAndTheFile)
     {
         SCOPED_TRACE (path);
         EXPECT_FALSE (menu().savePresetToFile (path));
-        EXPECT_EQ (activePath (*processor), "Kept.qvhkp");
+        EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), "Kept.qvhkp");
         EXPECT_EQ (blocker.loadFileAsString(), "plain file");
     }
 
@@ -204,7 +204,7 @@ TEST_F (PresetMenuTest, FailedSaveKeepsThePageAndTheFile)
     {
         userFolder().setReadOnly (true, false);
         EXPECT_FALSE (menu().savePresetToFile (old.getFullPathName()));
-        EXPECT_EQ (activePath (*processor), "Kept.qvhkp");
+        EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), "Kept.qvhkp");
         userFolder().setReadOnly (false, false);
     }
 

@@ -96,8 +96,8 @@ TEST_F (TopPanelTest, ClickingAPageButtonAppliesThatPageOnce)
     slot.activeChannel = 1;
     writePreset (*processor, userFolder().getChildFile ("Page B.qvhkp"));
     slot.activeChannel = 0;
-    slot.presetPath[0] = "Page A.qvhkp";
-    slot.presetPath[1] = "Page B.qvhkp";
+    slot.setPresetPath (0, "Page A.qvhkp");
+    slot.setPresetPath (1, "Page B.qvhkp");
 
     openEditor();
     auto& buttons = top().pageSelector_->pageButtons_;

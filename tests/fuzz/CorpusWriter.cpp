@@ -51,7 +51,7 @@ int main (int argc, char** argv)
     setByName (p, "type", 0.0f);
     p.setCurrentProgram (3);
     p.programs_[3].activeChannel = 1;
-    p.programs_[3].presetPath[1] = "Crunch.qvhkp";
+    p.programs_[3].setPresetPath (1, "Crunch.qvhkp");
     p.setCurrentProgram (3);
     setByName (p, "onBypass", 0.0f);
     setByName (p, "oversampling", 1.0f);

@@ -22,6 +22,24 @@ double cpuSecondsOfThisThread() noexcept
     timespec now {};
     return clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now) == 0 ? (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec : 0.0;
 }
+
+// A transport that stands still or plays, with nothing else to tell.
+class Transport final : public juce::AudioPlayHead
+{
+public:
+    explicit Transport (bool playing) : playing_ (playing) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying (playing_);
+        position.setBpm (120.0);
+        return position;
+    }
+
+private:
+    bool playing_;
+};
 } // namespace
 
 namespace Automation
@@ -121,11 +139,18 @@ int countChanges (const Plan& plan, int numBlocks, juce::AudioProcessorParameter
     return count;
 }
 
-Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSize, const Plan& plan, Delivery delivery)
+Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSize, const Plan& plan, Delivery delivery,
+             const Live& live)
 {
     auto& instance = plugin.instance();
     Timing timing;
     const bool onMessageThread = delivery == Delivery::betweenBlocksOnMessageThread;
+    std::atomic<int> blocksPlayed { 0 };
+
+    Transport transport (live.transportPlaying);
+    instance.setPlayHead (&transport);
+    const juce::ScopeGuard noTransport { [&instance] { instance.setPlayHead (nullptr); } };
+    const double blockSeconds = blockSize / juce::jmax (1.0, instance.getSampleRate());
 
     const auto run = [&]
     {
@@ -133,9 +158,13 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
                                           blockSize);
         juce::MidiBuffer midi;
         const int channels = juce::jmin (buffer.getNumChannels(), instance.getMainBusNumInputChannels());
+        const auto started = std::chrono::steady_clock::now();
 
         for (int start = 0, block = 0; start < buffer.getNumSamples(); start += blockSize, ++block)
         {
+            if (live.pacedInRealTime)
+                std::this_thread::sleep_until (started + std::chrono::duration<double> (block * blockSeconds));
+
             const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
             juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), n);
             view.clear();
@@ -156,9 +185,13 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
             instance.processBlock (view, midi);
             const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
             timing.mostCpuSeconds = juce::jmax (timing.mostCpuSeconds, cpuSecondsOfThisThread() - cpuBefore);
-            timing.waits += voluntarySwitchesOfThisThread() - switchesBefore;
+            const long waits = voluntarySwitchesOfThisThread() - switchesBefore;
+            timing.waits += waits;
+            timing.callsThatWaited += waits > 0 ? 1 : 0;
+            ++timing.calls;
             timing.longestCallSeconds = juce::jmax (timing.longestCallSeconds, seconds);
             timing.totalSeconds += seconds;
+            blocksPlayed.store (block + 1);
 
             for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), view.getNumChannels()); ++ch)
                 buffer.copyFrom (ch, start, view, ch, 0, n);
@@ -183,7 +216,12 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
     });
 
     while (! finished)
+    {
         pumpMessages (2);
+
+        if (live.onMessageThread)
+            live.onMessageThread (blocksPlayed.load());
+    }
 
     audio.join();
     return timing;

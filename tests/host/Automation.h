@@ -44,6 +44,23 @@ struct Timing
     // Times the audio thread gave up the processor inside a process call,
     // which only a wait does (being preempted on a busy machine does not count).
     long waits = 0;
+    // Process calls with at least one of those waits.
+    int callsThatWaited = 0;
+    int calls = 0;
+};
+
+// How a live host plays besides the plan.
+struct Live
+{
+    // No block starts before its time in the audio, as when an audio device
+    // paces the host.
+    bool pacedInRealTime = false;
+    // The host's transport. JUCE's VST3 wrapper applies the copy of a change
+    // that the host gives the plug-in's controller only while it is stopped.
+    bool transportPlaying = false;
+    // Runs on the message thread between turns of its loop, with the number
+    // of blocks played so far.
+    std::function<void (int blocksPlayed)> onMessageThread;
 };
 
 // The automation that the check and the timing play: the gain moves at every
@@ -74,5 +91,5 @@ int countChanges (const Plan& plan, int numBlocks, juce::AudioProcessorParameter
 // Processes buffer in place in blocks of at most blockSize through a
 // prepared plug-in, following the plan; times every process call.
 Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSize, const Plan& plan,
-             Delivery delivery = Delivery::inProcessCall);
+             Delivery delivery = Delivery::inProcessCall, const Live& live = {});
 } // namespace Automation

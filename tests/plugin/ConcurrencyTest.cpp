@@ -1,5 +1,5 @@
-// Automation, audio and program changes on four threads at once, as a host
-// drives them. Meant to run under ThreadSanitizer as well as plainly.
+// Automation, audio, model changes, program changes and program listings on
+// several threads at once, as a host drives them. Meant to run under ThreadSanitizer as well as plainly.
 
 #include "PluginTestSupport.h"
 
@@ -38,6 +38,10 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
         {
             const HKDistortion::ProcessCallScope processCall (processor.distortion_);
             processor.getParameters()[random.nextInt (numParameters)]->setValueNotifyingHost (random.nextFloat());
+            // The knob and the model that the model thread below changes too.
+            processor.gain_->setValueNotifyingHost (random.nextFloat());
+            if (random.nextInt (8) == 0)
+                processor.type_->setValueNotifyingHost (0.5f * (float) random.nextInt (3));
 
             if (random.nextInt (16) == 0)
                 processor.programChangedInProcessCall (random.nextInt (12));
@@ -76,6 +80,38 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
         }
     });
 
+    // A host's copy of the changes on a thread of its own, as a JUCE host
+    // gives them to the controller: a model change is prepared here at once,
+    // while the audio thread and the thread above bring the same parameters.
+    std::thread models ([&]
+    {
+        juce::Random random (11);
+        while (! stop.load())
+        {
+            processor.type_->setValueNotifyingHost (0.5f * (float) random.nextInt (3));
+            processor.gain_->setValueNotifyingHost (random.nextFloat());
+            ++changes;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    // A host that lists the programs and saves the session meanwhile.
+    std::atomic<int> listings { 0 };
+    std::thread names ([&]
+    {
+        while (! stop.load())
+        {
+            for (int i = 0; i < processor.getNumPrograms(); ++i)
+                EXPECT_FALSE (processor.getProgramName (i).isEmpty());
+            juce::MemoryBlock state, current;
+            processor.getStateInformation (state);
+            processor.getCurrentProgramStateInformation (current);
+            EXPECT_GT (state.getSize(), 0u);
+            ++listings;
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
     // A second host thread that switches programs, pages and presets and
     // restores states at the same time as the message thread does.
     std::thread host ([&]
@@ -103,7 +139,7 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
     // really overlapped, however slow the machine (a sanitizer on two cores).
     const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
     int round = 0;
-    while ((round < 24 || blocks.load() <= 10 || changes.load() <= 10)
+    while ((round < 24 || blocks.load() <= 10 || changes.load() <= 10 || listings.load() <= 10)
            && juce::Time::getMillisecondCounter() < giveUp)
     {
         processor.setCurrentProgram (round % 12);
@@ -131,12 +167,15 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
     stop = true;
     audio.join();
     automation.join();
+    models.join();
+    names.join();
     host.join();
 
     EXPECT_TRUE (audioStayedFinite);
     EXPECT_GT (blocks.load(), 10);
     EXPECT_GT (changes.load(), 10);
     EXPECT_GT (round, 10);
+    EXPECT_GT (listings.load(), 10);
 
     // Once the threads are quiet the parameters show the current page again.
     processor.setCurrentProgram (4);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include <sys/resource.h>
+
 using namespace PluginTest;
 
 namespace
@@ -237,4 +239,84 @@ TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeOnTheMessageThread)
         for (int k = 0; k < numParameters; ++k)
             EXPECT_NEAR (processor.getParameters()[k]->getValue(), processor.getProgramValue (k), 1.0e-5f) << k;
     }
+}
+
+namespace
+{
+long voluntarySwitchesOfThisThread()
+{
+    rusage usage {};
+    return getrusage (RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+}
+} // namespace
+
+// A live host's audio thread, paced by its device and holding the callback
+// lock around each block, brings knob automation in every process call. At
+// the same time the editor sets the model and a knob on the message thread
+// (whose loop turns the plug-in's timers), and a host thread sets the model
+// too and switches programs and pages. Each model change is prepared on the
+// thread that makes it; the audio thread plays on and never waits for it,
+// nor for a switch.
+TEST (ProcessorRealTime, TheAudioThreadNeverWaitsForWorkOnOtherThreads)
+{
+    constexpr int block = 128;
+    constexpr int numBlocks = 1900; // about 5 s
+    VorlakeHalvendrickAudioProcessor processor;
+    *processor.oversampling_ = 3;
+    processor.prepareToPlay (48000.0, block);
+
+    std::atomic<bool> finished { false };
+    int callsThatWaited = 0;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            std::this_thread::sleep_until (start + std::chrono::microseconds (b * block * 1000000LL / 48000));
+            fillSignal (buffer, b * block);
+
+            const long before = voluntarySwitchesOfThisThread();
+            {
+                const HKDistortion::ProcessCallScope processCall (processor.distortion_);
+                const auto wave = [b] (double phase) { return (float) (0.5 + 0.3 * std::sin (0.05 * b + phase)); };
+                processor.gain_->setValueNotifyingHost (wave (0.0));
+                processor.low_->setValueNotifyingHost (wave (2.0));
+                processor.level_->setValueNotifyingHost (wave (4.0));
+
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+            }
+            callsThatWaited += voluntarySwitchesOfThisThread() > before ? 1 : 0;
+        }
+
+        finished = true;
+    });
+
+    std::thread host ([&]
+    {
+        for (int round = 0; ! finished.load(); ++round)
+        {
+            switch (round % 3)
+            {
+                case 0: processor.type_->setValueNotifyingHost (0.5f * (float) (round % 3)); break;
+                case 1: processor.setCurrentProgram (round % 12); break;
+                default: processor.switchPage (round % 2); break;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+        }
+    });
+
+    for (int round = 0; ! finished.load(); ++round)
+    {
+        *processor.type_ = round % 3;
+        *processor.mid_ = (float) (round % 7) / 7.0f;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+
+    audio.join();
+    host.join();
+    EXPECT_EQ (callsThatWaited, 0) << "of " << numBlocks << " process calls";
 }

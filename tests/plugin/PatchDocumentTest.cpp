@@ -55,7 +55,7 @@ void customise (VorlakeHalvendrickAudioProcessor& processor)
 {
     processor.setCurrentProgram (3);
     processor.gain_->setValueNotifyingHost (0.321f);
-    processor.programs_[3].presetPath[0] = "Mine.qvhkp";
+    processor.programs_[3].setPresetPath (0, "Mine.qvhkp");
     processor.programs_[8].values[1][5] = 0.111f;
     processor.uiScale_ = 1.25f;
     processor.settingsVisible_ = true;
@@ -210,8 +210,8 @@ TEST (PatchDocument, WholeStateRoundTripsEveryProgramAndPage)
         slot.activeChannel = (i % 3 == 1) ? 1 : 0;
         for (int j = 0; j < 2; ++j)
         {
-            slot.presetPath[j] = (i == 4 && j == 1) ? juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String::fromUTF8 ("Caf\xc3\xa9 & <Co>.qvhkp")).getFullPathName()
-                                                    : "Program " + juce::String (i) + (j == 0 ? " A.qvhkp" : " B.qvhkp");
+            slot.setPresetPath (j, (i == 4 && j == 1) ? juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String::fromUTF8 ("Caf\xc3\xa9 & <Co>.qvhkp")).getFullPathName()
+                                   : "Program " + juce::String (i) + (j == 0 ? " A.qvhkp" : " B.qvhkp"));
             for (int k = 0; k < numParameters; ++k)
                 slot.values[(size_t) j][(size_t) k] = written (i, j, k);
         }
@@ -238,7 +238,7 @@ TEST (PatchDocument, WholeStateRoundTripsEveryProgramAndPage)
         EXPECT_EQ (slot.activeChannel, source.programs_[(size_t) i].activeChannel) << i;
         for (int j = 0; j < 2; ++j)
         {
-            EXPECT_EQ (slot.presetPath[j], source.programs_[(size_t) i].presetPath[j]);
+            EXPECT_EQ (slot.getPresetPath (j), source.programs_[(size_t) i].getPresetPath (j));
             for (int k = 0; k < numParameters; ++k)
             {
                 const float v = written (i, j, k);
@@ -324,7 +324,7 @@ TEST (PatchDocument, WholeStateKeepsTwelvePrograms)
     for (i = 0; i < 12; ++i)
     {
         EXPECT_FLOAT_EQ (processor.programs_[(size_t) i].values[0][3], i / 20.0f) << i;
-        EXPECT_EQ (processor.programs_[(size_t) i].presetPath[1], "P" + juce::String (i) + "_1.qvhkp");
+        EXPECT_EQ (processor.programs_[(size_t) i].getPresetPath (1), "P" + juce::String (i) + "_1.qvhkp");
     }
     EXPECT_EQ (processor.getCurrentProgram(), 2);
 }
@@ -430,8 +430,8 @@ TEST (PatchDocument, CurrentProgramStateRoundTrips)
     VorlakeHalvendrickAudioProcessor source;
     source.setCurrentProgram (5);
     auto& slot = source.programs_[5];
-    slot.presetPath[0] = "First.qvhkp";
-    slot.presetPath[1] = "Second.qvhkp";
+    slot.setPresetPath (0, "First.qvhkp");
+    slot.setPresetPath (1, "Second.qvhkp");
     slot.values[0][3] = 0.11111f;
     slot.values[1][3] = 0.22222f;
     slot.activeChannel = 1;
@@ -447,8 +447,8 @@ TEST (PatchDocument, CurrentProgramStateRoundTrips)
     target.setCurrentProgramStateInformation (block.getData(), (int) block.getSize());
     const auto& restored = target.programs_[9];
     EXPECT_EQ (restored.activeChannel, 1);
-    EXPECT_EQ (restored.presetPath[0], "First.qvhkp");
-    EXPECT_EQ (restored.presetPath[1], "Second.qvhkp");
+    EXPECT_EQ (restored.getPresetPath (0), "First.qvhkp");
+    EXPECT_EQ (restored.getPresetPath (1), "Second.qvhkp");
     EXPECT_FLOAT_EQ (restored.values[0][3], 0.11111f);
     EXPECT_FLOAT_EQ (restored.values[1][3], 0.22222f);
     EXPECT_FLOAT_EQ (valueOf (target.gain_), 0.22222f);

@@ -61,7 +61,7 @@ inline Snapshot snapshot (VorlakeHalvendrickAudioProcessor& processor)
         s.pages.push_back (slot.activeChannel.load());
         for (int page = 0; page < 2; ++page)
         {
-            s.paths.add (slot.presetPath[page]);
+            s.paths.add (slot.getPresetPath (page));
             for (auto& value : slot.values[(size_t) page])
                 s.values.push_back (value.load());
         }

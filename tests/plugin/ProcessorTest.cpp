@@ -229,7 +229,7 @@ TEST (ProcessorPages, CopyChannelCopiesValuesOnly)
     processor.setCurrentProgram (3);
     processor.gain_->setValueNotifyingHost (0.2f);
     processor.dryWet_->setValueNotifyingHost (0.6f);
-    processor.programs_[3].presetPath[1] = "Other.qvhkp";
+    processor.programs_[3].setPresetPath (1, "Other.qvhkp");
     clearEditorFlags (processor);
     const auto parametersBefore = snapshot (processor).parameters;
 
@@ -238,7 +238,7 @@ TEST (ProcessorPages, CopyChannelCopiesValuesOnly)
     const auto& slot = processor.programs_[3];
     for (size_t k = 0; k < (size_t) numParameters; ++k)
         EXPECT_EQ (slot.values[1][k].load(), slot.values[0][k].load()) << k;
-    EXPECT_EQ (slot.presetPath[1], "Other.qvhkp");
+    EXPECT_EQ (slot.getPresetPath (1), "Other.qvhkp");
     EXPECT_EQ (slot.activeChannel, 0);
     EXPECT_EQ (snapshot (processor).parameters, parametersBefore);
     EXPECT_FALSE (processor.controlsNeedUpdate_ || processor.presetNameNeedsUpdate_ || processor.presetStateChanged_);
@@ -277,8 +277,8 @@ TEST (ProcessorPrograms, ProgramNameFollowsTheActivePagePath)
     for (const auto& row : rows)
     {
         auto& slot = processor.programs_[6];
-        slot.presetPath[0] = row.pathA;
-        slot.presetPath[1] = row.pathB;
+        slot.setPresetPath (0, row.pathA);
+        slot.setPresetPath (1, row.pathB);
         slot.activeChannel = row.activePage;
         EXPECT_EQ (processor.getProgramName (6), row.expected);
     }

@@ -140,9 +140,10 @@ TEST_P (RealtimeProcessing, EveryStateAndTransitionStaysRealtimeSafe)
 }
 
 // Host automation as JUCE's VST3 wrapper delivers it: inside the process call,
-// on the audio thread, before the block. The wrapper sets the parameter and
-// calls its listeners (through JUCE's own listener lock, left out here: it is
-// JUCE's, not the plug-in's); every kind of change arrives at every block,
+// on the audio thread, before the block. The wrapper sets the parameter (which
+// tells the effect) and calls its listeners (through JUCE's own listener lock,
+// left out here: it is JUCE's, not the plug-in's); every kind of change
+// arrives at every block,
 // while this thread, the message thread, runs the effect's timer: the
 // settling passes after fades to bypass and the oversampling restarts.
 TEST_P (RealtimeProcessing, HostAutomationOnTheAudioThreadStaysRealtimeSafe)

@@ -341,7 +341,7 @@ void VorlakeHalvendrickAudioProcessorEditor::timerCallback()
         const auto& slot = p.programs_[(size_t) juce::jlimit (0, VorlakeHalvendrickAudioProcessor::numPrograms - 1,
                                                                  p.currentProgram_.load (std::memory_order_relaxed))];
         const int page = slot.activePage();
-        topPanel_->presetList_->showPresetName (slot.presetPath[page]);
+        topPanel_->presetList_->showPresetName (slot.getPresetPath (page));
         topPanel_->pageSelector_->copyButton_->setToggleState (page != 0, juce::dontSendNotification);
     }
 

@@ -54,10 +54,17 @@ auto& currentSlot (Processor& processor)
 }
 
 template <typename Processor>
-juce::String& activePresetPath (Processor& processor)
+juce::String activePresetPath (Processor& processor)
+{
+    const auto& slot = currentSlot (processor);
+    return slot.getPresetPath (slot.activePage());
+}
+
+template <typename Processor>
+void setActivePresetPath (Processor& processor, const juce::String& path)
 {
     auto& slot = currentSlot (processor);
-    return slot.presetPath[slot.activePage()];
+    slot.setPresetPath (slot.activePage(), path);
 }
 
 // After the page's values changed: the editor refreshes its controls and the
@@ -200,7 +207,7 @@ public:
         const auto document = PresetFiles::read<Processor> (file);
         const int result = p.loadPatchXml (document.get(), true);
 
-        PresetFiles::activePresetPath (p) = file.getFullPathName();
+        PresetFiles::setActivePresetPath (p, file.getFullPathName());
 
         if (result == Processor::newerPresetVersion)
             showNewerPresetVersionMessage (file.getFileName());

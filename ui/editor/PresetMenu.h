@@ -181,7 +181,7 @@ public:
             || ! document->writeTo (file, juce::XmlElement::TextFormat()))
             return false;
 
-        PresetFiles::activePresetPath (*processor_) = path;
+        PresetFiles::setActivePresetPath (*processor_, path);
         processor_->presetStateChanged_.store (true, std::memory_order_release);
 
         auto& list = *editor_->topPanel_->presetList_;

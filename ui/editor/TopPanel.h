@@ -95,7 +95,7 @@ public:
 
         PresetFiles::announcePageChange (p);
 
-        presetList_->showPresetName (slot.presetPath[slot.activePage()]);
+        presetList_->showPresetName (slot.getPresetPath (slot.activePage()));
         pageSelector_->copyButton_->setToggleState (page != 0, juce::dontSendNotification);
     }
 

@@ -49,7 +49,7 @@ void drawAll (Output& out)
     auto& slot = currentSlot (processor);
     writePreset (processor, userFolder().getChildFile ("ZUZU Vozo Voruze.qvhkp"));
     writePreset (processor, userFolder().getChildFile ("Crunch/Edge of Breakup.qvhkp"));
-    slot.presetPath[0] = "ZUZU Vozo Voruze.qvhkp";
+    slot.setPresetPath (0, "ZUZU Vozo Voruze.qvhkp");
 
     auto editor = openEditor (processor);
     editor->setVisible (true);

@@ -41,7 +41,7 @@ TEST_F (EditorUnderDisplayPanels, SavePresetAsksBeforeWriting)
     {
         SCOPED_TRACE ((int) answer);
         file.deleteFile();
-        activePath (*processor) = "ZUZU Vozo Voruze.qvhkp";
+        Quorvi::PresetFiles::setActivePresetPath (*processor, "ZUZU Vozo Voruze.qvhkp");
 
         menu().handleMenuResult (1);
         auto* alert = waitForAlert();
@@ -63,15 +63,15 @@ TEST_F (EditorUnderDisplayPanels, SavePresetAsksBeforeWriting)
 
         const bool saved = answer == Answer::yes || answer == Answer::returnKey;
         EXPECT_EQ (file.existsAsFile(), saved);
-        EXPECT_EQ (activePath (*processor), saved ? file.getFullPathName() : "ZUZU Vozo Voruze.qvhkp");
+        EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), saved ? file.getFullPathName() : "ZUZU Vozo Voruze.qvhkp");
     }
 }
 
 TEST_F (EditorUnderDisplayPanels, SaveAnswerActsOnThePageOfTheMoment)
 {
     auto& slot = currentSlot (*processor);
-    slot.presetPath[0] = "First.qvhkp";
-    slot.presetPath[1] = "Second.qvhkp";
+    slot.setPresetPath (0, "First.qvhkp");
+    slot.setPresetPath (1, "Second.qvhkp");
 
     menu().handleMenuResult (1);
     auto* alert = waitForAlert();
@@ -135,7 +135,7 @@ TEST_F (EditorUnderDisplayPanels, NewerPresetIsAppliedAndReported)
     EXPECT_TRUE (Quorvi::DialogText::newerPresetVersionMessage().startsWith (
         "was made using a newer version of Vorlake Halvendrick\nTo use this preset correctly, please install the newest version from: \n"));
     EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
-    EXPECT_EQ (activePath (*processor), file.getFullPathName());
+    EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), file.getFullPathName());
     EXPECT_FLOAT_EQ (processor->getParameters()[3]->getValue(), 0.125f);
 
     pressKey (*alert, juce::KeyPress (juce::KeyPress::escapeKey));
