@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 // A guitarist playing live through a JUCE host: an audio thread paced by the
 // audio device, the host's message loop turning, knobs automated in every
@@ -115,10 +116,12 @@ TEST_P (LiveHost, NoProcessCallWaits)
     fillTestSignal (audio, rate);
     const auto timing = Automation::play (*plugin, audio, blockSize, plan, Automation::Delivery::inProcessCall, live);
 
-    EXPECT_EQ (timing.callsThatWaited, 0)
-        << timing.callsThatWaited << " of " << timing.calls << " process calls waited (" << timing.waits
-        << " waits); the longest call took " << 1000.0 * timing.longestCallSeconds << " ms, the most processor time "
-        << 1000.0 * timing.mostCpuSeconds << " ms";
+    const auto figures = juce::String (timing.callsThatWaited) + " of " + juce::String (timing.calls)
+                       + " process calls waited (" + juce::String (timing.waits) + " waits); the longest call took "
+                       + juce::String (1000.0 * timing.longestCallSeconds, 2) + " ms, the most processor time "
+                       + juce::String (1000.0 * timing.mostCpuSeconds, 2) + " ms";
+    std::cout << c.name << ": " << figures << std::endl;
+    EXPECT_EQ (timing.callsThatWaited, 0) << figures;
     EXPECT_EQ (timing.calls, (audio.getNumSamples() + blockSize - 1) / blockSize);
 
     if (c.edit != Edit::none)
