@@ -67,7 +67,7 @@ public:
 private:
     void valueChanged (Value) override
     {
-        owner_.parameterValueSet (static_cast<const juce::AudioProcessorParameter&> (*this).getParameterIndex());
+        owner_.parameterValueSet (this->getParameterIndex());
     }
 
     VorlakeHalvendrickAudioProcessor& owner_;

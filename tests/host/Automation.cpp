@@ -1,22 +1,17 @@
 #include "Automation.h"
 
+#include "../common/ThreadWaits.h"
+
 #include <atomic>
 #include <cmath>
 #include <iterator>
 #include <chrono>
 #include <thread>
 
-#include <sys/resource.h>
 #include <time.h>
 
 namespace
 {
-long voluntarySwitchesOfThisThread() noexcept
-{
-    rusage usage {};
-    return getrusage (RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
-}
-
 double cpuSecondsOfThisThread() noexcept
 {
     timespec now {};

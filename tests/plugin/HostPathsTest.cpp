@@ -4,6 +4,7 @@
 // brings it first; in real time the audio thread hands program changes over.
 
 #include "PluginTestSupport.h"
+#include "../common/ThreadWaits.h"
 
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <cmath>
 #include <functional>
 #include <thread>
-
-#include <sys/resource.h>
 
 using namespace PluginTest;
 
@@ -240,15 +239,6 @@ TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeOnTheMessageThread)
             EXPECT_NEAR (processor.getParameters()[k]->getValue(), processor.getProgramValue (k), 1.0e-5f) << k;
     }
 }
-
-namespace
-{
-long voluntarySwitchesOfThisThread()
-{
-    rusage usage {};
-    return getrusage (RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
-}
-} // namespace
 
 // A live host's audio thread, paced by its device and holding the callback
 // lock around each block, brings knob automation in every process call. At

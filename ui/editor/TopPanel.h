@@ -89,13 +89,11 @@ public:
     void selectPage (int page)
     {
         auto& p = *processor_;
-        auto& slot = PresetFiles::currentSlot (p);
-
         p.switchPage (page);
 
         PresetFiles::announcePageChange (p);
 
-        presetList_->showPresetName (slot.getPresetPath (slot.activePage()));
+        presetList_->showPresetName (PresetFiles::activePresetPath (p));
         pageSelector_->copyButton_->setToggleState (page != 0, juce::dontSendNotification);
     }
 
