@@ -180,9 +180,10 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
             instance.processBlock (view, midi);
             const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
             timing.mostCpuSeconds = juce::jmax (timing.mostCpuSeconds, cpuSecondsOfThisThread() - cpuBefore);
-            const long waits = voluntarySwitchesOfThisThread() - switchesBefore;
+            const long waits = block > 0 || live.countFirstCall ? voluntarySwitchesOfThisThread() - switchesBefore : 0;
             timing.waits += waits;
-            timing.callsThatWaited += waits > 0 ? 1 : 0;
+            if (waits > 0 && timing.callsThatWaited++ == 0)
+                timing.firstCallThatWaited = block;
             ++timing.calls;
             timing.longestCallSeconds = juce::jmax (timing.longestCallSeconds, seconds);
             timing.totalSeconds += seconds;

@@ -44,8 +44,9 @@ struct Timing
     // Times the audio thread gave up the processor inside a process call,
     // which only a wait does (being preempted on a busy machine does not count).
     long waits = 0;
-    // Process calls with at least one of those waits.
+    // Process calls with at least one of those waits, and the first of them.
     int callsThatWaited = 0;
+    int firstCallThatWaited = -1;
     int calls = 0;
 };
 
@@ -58,6 +59,12 @@ struct Live
     // The host's transport. JUCE's VST3 wrapper applies the copy of a change
     // that the host gives the plug-in's controller only while it is stopped.
     bool transportPlaying = false;
+    // Whether the waits of the audio thread's first call count. On its first
+    // parameter change a fresh thread sets up the thread-local storage of
+    // JUCE's VST3 wrapper in the plug-in, under the C library's lock that
+    // thread creation elsewhere holds too: a host's audio thread pays that
+    // once in its life.
+    bool countFirstCall = true;
     // Runs on the message thread between turns of its loop, with the number
     // of blocks played so far.
     std::function<void (int blocksPlayed)> onMessageThread;

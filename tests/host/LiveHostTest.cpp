@@ -81,6 +81,7 @@ TEST_P (LiveHost, NoProcessCallWaits)
     Automation::Live live;
     live.pacedInRealTime = true;
     live.transportPlaying = c.transportPlaying;
+    live.countFirstCall = false;
 
     juce::MemoryBlock session;
     plugin->instance().getStateInformation (session);
@@ -117,7 +118,9 @@ TEST_P (LiveHost, NoProcessCallWaits)
     const auto timing = Automation::play (*plugin, audio, blockSize, plan, Automation::Delivery::inProcessCall, live);
 
     const auto figures = juce::String (timing.callsThatWaited) + " of " + juce::String (timing.calls)
-                       + " process calls waited (" + juce::String (timing.waits) + " waits); the longest call took "
+                       + " process calls waited (" + juce::String (timing.waits) + " waits"
+                       + (timing.callsThatWaited > 0 ? ", the first at call " + juce::String (timing.firstCallThatWaited) : juce::String())
+                       + "); the longest call took "
                        + juce::String (1000.0 * timing.longestCallSeconds, 2) + " ms, the most processor time "
                        + juce::String (1000.0 * timing.mostCpuSeconds, 2) + " ms";
     std::cout << c.name << ": " << figures << std::endl;
