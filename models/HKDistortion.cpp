@@ -842,16 +842,8 @@ void HKDistortion::takeTransitionRequests()
     const auto bits = pendingTransitions_.exchange (0, std::memory_order_acquire);
     const auto request = TransitionRequest::unpack (bits);
 
-    if (request.hasSwitch)
-        footOn_ = request.on;
-
-    const bool heardOn = footOn_ && ! hostBypassed_.load (std::memory_order_relaxed);
-    if (switchFade_.rising != heardOn)
-    {
-        switchFade_.rising = heardOn;
-        switchFade_.step = 1.0f / (float) switchLength_.load (std::memory_order_relaxed);
-    }
-
+    // Before the switch: a restart or a factor change made while bypassed
+    // is over before a switch-on that came with it fades in.
     if (request.silence != TransitionRequest::keepSilence)
     {
         const bool fadeIn = request.silence == TransitionRequest::fadeInFromSilence;
@@ -868,6 +860,16 @@ void HKDistortion::takeTransitionRequests()
             silenceFade_.rising = fadeIn;
             silenceFade_.step = 1.0f / (float) silenceLength_.load (std::memory_order_relaxed);
         }
+    }
+
+    if (request.hasSwitch)
+        footOn_ = request.on;
+
+    const bool heardOn = footOn_ && ! hostBypassed_.load (std::memory_order_relaxed);
+    if (switchFade_.rising != heardOn)
+    {
+        switchFade_.rising = heardOn;
+        switchFade_.step = 1.0f / (float) switchLength_.load (std::memory_order_relaxed);
     }
 
     if (request.crossfade)
