@@ -958,10 +958,11 @@ TEST (HKDistortionOverlaps, FactorChangesAndTheSwitchInsideThem)
                                             largestStep (switchedOnly, first, n) });
             EXPECT_LE (largestStep (output, first, n), bound + fadeAllowance) << label;
 
-            // Silent no longer than a single change; once only unless the
-            // later change came after the restart.
+            // Silent once, exactly as long as a single change, when the later
+            // changes came before the restart; after it, a second silence of
+            // at most the rest of the block in which its fade-out ends.
             const int singleSilence = longestSilence (single, first, n);
-            EXPECT_LE (longestSilence (output, first, n), std::max (singleSilence, block)) << label;
+            const int longest = longestSilence (output, first, n);
 
             if (switches.empty())
             {
@@ -970,10 +971,17 @@ TEST (HKDistortionOverlaps, FactorChangesAndTheSwitchInsideThem)
                     silent += output.left[(size_t) i] == 0.0f && output.right[(size_t) i] == 0.0f ? 1 : 0;
                 if (c.later.front().at < fadeIn)
                 {
-                    EXPECT_EQ (silent, longestSilence (output, first, n)) << label << ": one silence, one restart";
+                    EXPECT_EQ (longest, singleSilence) << label;
+                    EXPECT_EQ (silent, longest) << label << ": one silence, one restart";
+                }
+                else
+                {
+                    EXPECT_LE (longest, block) << label;
                 }
                 continue;
             }
+
+            EXPECT_LE (longest, singleSilence) << label;
 
             const auto& last = switches.back();
             const int lastBlock = last.at / block * block;
