@@ -17,13 +17,15 @@ public:
         std::vector<float> values;
     };
 
-    // The events split into gestures, and every break of the rules: a value
-    // of a parameter with no gesture open, a gesture begun while one of the
-    // same parameter is open, ended without a beginning, or left open.
+    // The events split into gestures; every gesture begun while one of the
+    // same parameter is open or ended without a beginning; the gestures still
+    // open; and every value of a parameter with no gesture open.
     struct Reading
     {
         std::vector<Gesture> gestures;
         juce::StringArray faults;
+        juce::StringArray open;
+        juce::StringArray strays;
         int values = 0;
     };
 
@@ -59,7 +61,7 @@ public:
                 case Kind::value:
                     ++reading.values;
                     if (found == open.end())
-                        reading.faults.add (name + " = " + juce::String (e.value) + " outside a gesture");
+                        reading.strays.add (name + " = " + juce::String (e.value) + " outside a gesture");
                     else
                         reading.gestures[found->second].values.push_back (e.value);
                     break;
@@ -74,7 +76,7 @@ public:
         }
 
         for (const auto& o : open)
-            reading.faults.add (nameOf (o.first) + " left open");
+            reading.open.add (nameOf (o.first));
 
         return reading;
     }

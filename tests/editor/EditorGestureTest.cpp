@@ -113,6 +113,8 @@ protected:
     {
         const auto reading = log->read();
         EXPECT_TRUE (reading.faults.isEmpty()) << reading.faults.joinIntoString ("; ");
+        EXPECT_TRUE (reading.open.isEmpty()) << reading.open.joinIntoString ("; ");
+        EXPECT_TRUE (reading.strays.isEmpty()) << reading.strays.joinIntoString ("; ");
         ASSERT_EQ (reading.gestures.size(), 1u);
         EXPECT_EQ (reading.gestures[0].index, parameter.getParameterIndex());
         EXPECT_GE ((int) reading.gestures[0].values.size(), minValues);
@@ -180,6 +182,8 @@ TEST_F (EditorGestures, EachActionIsOneBalancedGestureHoldingEveryValueItWrites)
 
         const auto reading = log->read();
         EXPECT_TRUE (reading.faults.isEmpty()) << reading.faults.joinIntoString ("; ");
+        EXPECT_TRUE (reading.open.isEmpty()) << reading.open.joinIntoString ("; ");
+        EXPECT_TRUE (reading.strays.isEmpty()) << reading.strays.joinIntoString ("; ");
         ASSERT_EQ ((int) reading.gestures.size(), c.gestures);
         for (const auto& g : reading.gestures)
             EXPECT_EQ (g.index, c.parameter->getParameterIndex()) << log->nameOf (g.index);
