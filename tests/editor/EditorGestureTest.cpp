@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-#include "PluginTestSupport.h"
 
 #include "../common/GestureLog.h"
 
@@ -108,13 +107,19 @@ protected:
         log.reset();
     }
 
+    // Every gesture ended, none begun inside another of its parameter, every value inside one.
+    static void expectBalanced (const GestureLog::Reading& reading)
+    {
+        EXPECT_TRUE (reading.faults.isEmpty()) << reading.faults.joinIntoString ("; ");
+        EXPECT_TRUE (reading.open.isEmpty()) << reading.open.joinIntoString ("; ");
+        EXPECT_TRUE (reading.strays.isEmpty()) << reading.strays.joinIntoString ("; ");
+    }
+
     // One gesture of the parameter, nothing else, every value inside it.
     void expectOneGestureOf (const juce::AudioProcessorParameter& parameter, int minValues)
     {
         const auto reading = log->read();
-        EXPECT_TRUE (reading.faults.isEmpty()) << reading.faults.joinIntoString ("; ");
-        EXPECT_TRUE (reading.open.isEmpty()) << reading.open.joinIntoString ("; ");
-        EXPECT_TRUE (reading.strays.isEmpty()) << reading.strays.joinIntoString ("; ");
+        expectBalanced (reading);
         ASSERT_EQ (reading.gestures.size(), 1u);
         EXPECT_EQ (reading.gestures[0].index, parameter.getParameterIndex());
         EXPECT_GE ((int) reading.gestures[0].values.size(), minValues);
@@ -181,9 +186,7 @@ TEST_F (EditorGestures, EachActionIsOneBalancedGestureHoldingEveryValueItWrites)
         c.act();
 
         const auto reading = log->read();
-        EXPECT_TRUE (reading.faults.isEmpty()) << reading.faults.joinIntoString ("; ");
-        EXPECT_TRUE (reading.open.isEmpty()) << reading.open.joinIntoString ("; ");
-        EXPECT_TRUE (reading.strays.isEmpty()) << reading.strays.joinIntoString ("; ");
+        expectBalanced (reading);
         ASSERT_EQ ((int) reading.gestures.size(), c.gestures);
         for (const auto& g : reading.gestures)
             EXPECT_EQ (g.index, c.parameter->getParameterIndex()) << log->nameOf (g.index);
