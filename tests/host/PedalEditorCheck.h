@@ -43,6 +43,13 @@ constexpr int width = 530;
 constexpr int height = 650;
 const juce::Point<int> footSwitch { 265, 419 };
 const juce::Point<int> gainKnob { 125, 155 };
+const juce::Point<int> lowKnob { 195, 155 };
+const juce::Point<int> highKnob { 334, 155 };
+const juce::Point<int> levelKnob { 404, 155 };
 const juce::Point<int> modelSelector { 271, 501 };
 const juce::Point<int> pageB { 460, 15 };
+const juce::Point<int> settingsButton { 515, 15 };
+// In the settings strip under the top bar.
+const juce::Point<int> inputKnob { 58, 45 };
+const juce::Point<int> oversampling8x { 355, 45 };
 } // namespace PedalLayout

@@ -166,6 +166,13 @@ VorlakeHalvendrickAudioProcessorEditor::~VorlakeHalvendrickAudioProcessorEditor(
     releaseDefaultLookAndFeel();
 }
 
+template <typename Widget>
+void VorlakeHalvendrickAudioProcessorEditor::bind (Widget& widget, juce::AudioProcessorParameter& parameter,
+                                                   ParameterBinding::Write write)
+{
+    bindings_.push_back (std::make_unique<ParameterBinding> (widget, parameter, std::move (write)));
+}
+
 void VorlakeHalvendrickAudioProcessorEditor::createPedal()
 {
     auto& p = *processor_;
@@ -177,7 +184,7 @@ void VorlakeHalvendrickAudioProcessorEditor::createPedal()
     effectContainer_->addAndMakeVisible (*onSwitch_);
     onSwitch_->setFilmStrip (loadImage (VhBinary::footswitch_png, VhBinary::footswitch_pngSize));
     onSwitch_->setToggleState (p.onBypass_->get(), juce::dontSendNotification);
-    onSwitch_->onClick = [this] { *processor_->onBypass_ = onSwitch_->getToggleState(); };
+    bind (*onSwitch_, *p.onBypass_, [this] { *processor_->onBypass_ = onSwitch_->getToggleState(); });
 
     const auto knobStrip = loadImage (VhBinary::knob_png, VhBinary::knob_pngSize);
     const struct
@@ -201,7 +208,7 @@ void VorlakeHalvendrickAudioProcessorEditor::createPedal()
         knob.setDoubleClickReturnValue (true, knobDoubleClickValue, juce::ModifierKeys::altModifier);
         knob.setLookAndFeel (&popupDisplayLaf_);
         knob.setPopupDisplayEnabled (true, true, effectContainer_.get(), popupHoverTimeoutMs);
-        knob.onValueChange = [&knob, parameter = k.parameter] { *parameter = (float) knob.getValue(); };
+        bind (knob, *k.parameter, [&knob, parameter = k.parameter] { *parameter = (float) knob.getValue(); });
     }
 
     typeKnob_ = std::make_unique<QuorviTypeKnob>();
@@ -210,7 +217,7 @@ void VorlakeHalvendrickAudioProcessorEditor::createPedal()
     typeKnob_->setValue (0.5 * p.type_->getIndex(), juce::dontSendNotification);
     typeKnob_->setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
     typeKnob_->setScrollWheelEnabled (true);
-    typeKnob_->onValueChange = [this] { *processor_->type_ = juce::roundToInt (typeKnob_->getValue() * 2.0); };
+    bind (*typeKnob_, *p.type_, [this] { *processor_->type_ = juce::roundToInt (typeKnob_->getValue() * 2.0); });
 }
 
 void VorlakeHalvendrickAudioProcessorEditor::createPanels()
@@ -238,20 +245,20 @@ void VorlakeHalvendrickAudioProcessorEditor::installHandlers()
 
     auto& input = *settingsPanel_->inputKnob_;
     input.setValue (p.inputVol_->get(), juce::dontSendNotification);
-    input.onValueChange = [this, &input] { *processor_->inputVol_ = (float) input.getValue(); };
+    bind (input, *p.inputVol_, [this, &input] { *processor_->inputVol_ = (float) input.getValue(); });
 
     auto& dryWet = *settingsPanel_->dryWetKnob_;
     dryWet.setValue (p.dryWet_->get(), juce::dontSendNotification);
-    dryWet.onValueChange = [this, &dryWet] { *processor_->dryWet_ = (float) dryWet.getValue(); };
+    bind (dryWet, *p.dryWet_, [this, &dryWet] { *processor_->dryWet_ = (float) dryWet.getValue(); });
 
     const auto toggles = settingsPanel_->toggles();
     for (size_t i = 0; i < toggles.size(); ++i)
     {
-        toggles[i]->button_->onClick = [this, index = (int) i]
+        bind (*toggles[i]->button_, *p.oversampling_, [this, index = (int) i]
         {
             settingsPanel_->showOversampling (index);
             *processor_->oversampling_ = index;
-        };
+        });
     }
 }
 

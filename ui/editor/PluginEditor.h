@@ -4,12 +4,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "plugin/PluginProcessor.h"
+#include "ui/editor/ParameterBinding.h"
 #include "ui/editor/SettingsPanel.h"
 #include "ui/editor/TopPanel.h"
 #include "ui/widgets/FilmStrip.h"
 #include "ui/widgets/LookAndFeel.h"
 
 #include <memory>
+#include <vector>
 
 // The pedal's background; parent of the foot switch, the selector and the knobs.
 class EffectContainer : public juce::Component
@@ -98,9 +100,16 @@ private:
     void createPedal();
     void createPanels();
     void installHandlers();
+    // Every widget that changes the sound writes its parameter through a binding.
+    template <typename Widget>
+    void bind (Widget& widget, juce::AudioProcessorParameter& parameter, ParameterBinding::Write write);
     void setInitialSize();
     void refreshControls();
     void releaseDefaultLookAndFeel();
+
+    // Declared last so that they go first, while their widgets still exist:
+    // a gesture still open is ended as the editor closes.
+    std::vector<std::unique_ptr<ParameterBinding>> bindings_;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlakeHalvendrickAudioProcessorEditor)
 };
