@@ -1,6 +1,7 @@
 #include "models/HKDistortion.h"
 
 #include "dsp/NonRealtimeSection.h"
+#include "dsp/SampleGuard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -915,6 +916,11 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
             return;
 
     const int n = std::max (numSamples, 0);
+
+    // Before anything reads the block: whatever passes, fades or feeds the
+    // meter, the dry copy and the models from here on is a signal.
+    for (int c = 0; c < NumChannels; ++c)
+        SampleGuard::apply (channels[c], n, SampleGuard::effectLimit);
 
     if (nonRealtime_.load (std::memory_order_acquire))
         finishDeferredWorkNow();

@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/SampleGuard.h"
 #include "plugin/ProductInfo.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -85,6 +86,14 @@ thread_local int replacementDepth = 0;
 float toNormalised (float value) noexcept
 {
     return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+}
+
+// Audio that passes the effect by: every finite sample as it came, a NaN or
+// an infinity as silence.
+void silenceNonFinite (juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        SampleGuard::apply (buffer.getWritePointer (channel), buffer.getNumSamples(), SampleGuard::finiteLimit);
 }
 } // namespace
 
@@ -260,7 +269,10 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
         buffer.clear (channel, 0, numSamples);
 
     if (! isPrepared_.load (std::memory_order_acquire))
+    {
+        silenceNonFinite (buffer);
         return;
+    }
 
     blockRunning_.store (true, std::memory_order_seq_cst);
     const juce::ScopeGuard blockEnded { [this] { blockRunning_.store (false, std::memory_order_release); } };
@@ -321,6 +333,12 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
 
     if (numOutputs > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+}
+
+void VorlakeHalvendrickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    AudioProcessor::processBlockBypassed (buffer, midi);
+    silenceNonFinite (buffer);
 }
 
 double VorlakeHalvendrickAudioProcessor::getTailLengthSeconds() const { return 0.0; }
