@@ -16,7 +16,7 @@ inline std::int32_t magnitudeBits (float x) noexcept
 }
 } // namespace
 
-bool SampleGuard::apply (float* samples, int numSamples, float limit) noexcept
+void SampleGuard::apply (float* samples, int numSamples, float limit) noexcept
 {
     // No branch in the search, so that it vectorises: ordinary blocks pay
     // only for this pass.
@@ -26,7 +26,7 @@ bool SampleGuard::apply (float* samples, int numSamples, float limit) noexcept
         outside |= (std::int32_t) (magnitudeBits (samples[i]) > limitBits);
 
     if (outside == 0)
-        return false;
+        return;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -36,6 +36,4 @@ bool SampleGuard::apply (float* samples, int numSamples, float limit) noexcept
         else if (std::abs (x) > limit)
             samples[i] = std::copysign (limit, x);
     }
-
-    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 // Keeps samples that no signal holds away from the DSP state. A NaN or an
 // infinity becomes silence (0), as if the sample had never come; a finite
 // sample beyond the limit becomes the limit, with its sign. A block without
@@ -14,8 +16,7 @@ struct SampleGuard
     static constexpr float effectLimit = 0x1p64f;
 
     // Every finite sample passes: only NaN and infinities are silenced.
-    static constexpr float finiteLimit = 0x1.fffffep127f;
+    static constexpr float finiteLimit = std::numeric_limits<float>::max();
 
-    // Returns whether a sample of the block was replaced.
-    static bool apply (float* samples, int numSamples, float limit) noexcept;
+    static void apply (float* samples, int numSamples, float limit) noexcept;
 };

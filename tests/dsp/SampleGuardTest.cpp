@@ -45,21 +45,23 @@ TEST (SampleGuard, ReplacesWhatNoSignalHoldsAndNothingElse)
     for (const auto& row : rows)
     {
         auto untouched = ordinary;
-        EXPECT_FALSE (SampleGuard::apply (untouched.data(), (int) untouched.size(), row.limit));
+        SampleGuard::apply (untouched.data(), (int) untouched.size(), row.limit);
         EXPECT_EQ (std::memcmp (untouched.data(), ordinary.data(), ordinary.size() * sizeof (float)), 0);
 
         for (size_t at = 0; at < ordinary.size(); ++at)
         {
             auto block = ordinary;
             block[at] = row.input;
-            EXPECT_TRUE (SampleGuard::apply (block.data(), (int) block.size(), row.limit)) << row.input << " at " << at;
+            SampleGuard::apply (block.data(), (int) block.size(), row.limit);
             for (size_t i = 0; i < block.size(); ++i)
                 EXPECT_TRUE (sameBits (block[i], i == at ? row.expected : ordinary[i]))
                     << row.input << " at " << at << ": sample " << i << " is " << block[i];
         }
     }
 
-    auto largest = std::vector<float> { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() };
-    EXPECT_FALSE (SampleGuard::apply (largest.data(), 2, SampleGuard::finiteLimit));
-    EXPECT_FALSE (SampleGuard::apply (nullptr, 0, limit));
+    const std::vector<float> largest = { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max() };
+    auto passed = largest;
+    SampleGuard::apply (passed.data(), 2, SampleGuard::finiteLimit);
+    EXPECT_EQ (passed, largest);
+    SampleGuard::apply (nullptr, 0, limit);
 }
