@@ -137,7 +137,7 @@ TEST (ProcessorBadInput, OneBadSampleNeitherLeaksNorLingers)
         { plusInf,   0,     1,    1.0f,   2,  false, steady },
         { minusInf,  0,     2,    1.0f,   2,  true,  steady },
         { plusMax,   0,     0,    1.0f,   2,  false, steady },
-        { minusMax,  0,     1,    0.5f,   1,  false, steady },
+        { minusMax,  0,     1,    1.0f,   1,  false, steady },
         { nan,       0,     2,    0.0f,   1,  false, steady },
         { nan,       0,     1,    0.5f,   2,  true,  steady },
         { nan,       3,     0,    0.0f,   2,  false, steady },
