@@ -70,26 +70,22 @@ void copyChannel (const float* source, float* destination, int numSamples) noexc
 std::uint64_t HKDistortion::TransitionRequest::pack() const noexcept
 {
     const std::uint64_t target = (crossfadeTarget >= 0 && crossfadeTarget < 3) ? (std::uint64_t) crossfadeTarget : 7u;
-    std::uint64_t bits = hasLength ? (std::uint64_t) (std::uint32_t) length : 0u;
-    bits |= (std::uint64_t) (hasLength ? 1u : 0u) << 32;
-    bits |= (std::uint64_t) (hasState ? 1u : 0u) << 33;
-    bits |= (std::uint64_t) ((std::uint32_t) state & 7u) << 34;
-    bits |= (std::uint64_t) (gains & 3u) << 37;
-    bits |= (std::uint64_t) (crossfade & 3u) << 39;
-    bits |= target << 41;
+    std::uint64_t bits = hasSwitch ? 1u : 0u;
+    bits |= (std::uint64_t) (on ? 1u : 0u) << 1;
+    bits |= (std::uint64_t) (silence & 3u) << 2;
+    bits |= (std::uint64_t) (crossfade ? 1u : 0u) << 4;
+    bits |= target << 5;
     return bits;
 }
 
 HKDistortion::TransitionRequest HKDistortion::TransitionRequest::unpack (std::uint64_t bits) noexcept
 {
     TransitionRequest request;
-    request.hasLength = ((bits >> 32) & 1u) != 0;
-    request.length = (int) (std::uint32_t) bits;
-    request.hasState = ((bits >> 33) & 1u) != 0;
-    request.state = (BypassState) ((bits >> 34) & 7u);
-    request.gains = (Gains) ((bits >> 37) & 3u);
-    request.crossfade = (Crossfade) ((bits >> 39) & 3u);
-    const auto target = (int) ((bits >> 41) & 7u);
+    request.hasSwitch = (bits & 1u) != 0;
+    request.on = ((bits >> 1) & 1u) != 0;
+    request.silence = (Silence) ((bits >> 2) & 3u);
+    request.crossfade = ((bits >> 4) & 1u) != 0;
+    const auto target = (int) ((bits >> 5) & 7u);
     request.crossfadeTarget = target < 3 ? target : -1;
     return request;
 }
@@ -99,21 +95,16 @@ std::uint64_t HKDistortion::TransitionRequest::merge (std::uint64_t earlier, std
     auto merged = unpack (earlier);
     const auto next = unpack (later);
 
-    if (next.hasState)
+    if (next.hasSwitch)
     {
-        merged.hasState = true;
-        merged.state = next.state;
+        merged.hasSwitch = true;
+        merged.on = next.on;
     }
-    if (next.gains != keepGains)
-        merged.gains = next.gains;
-    if (next.hasLength)
+    if (next.silence != keepSilence)
+        merged.silence = next.silence;
+    if (next.crossfade)
     {
-        merged.hasLength = true;
-        merged.length = next.length;
-    }
-    if (next.crossfade != keepCrossfade)
-    {
-        merged.crossfade = next.crossfade;
+        merged.crossfade = true;
         merged.crossfadeTarget = next.crossfadeTarget;
     }
     return merged.pack();
@@ -127,6 +118,43 @@ void HKDistortion::postTransition (const TransitionRequest& request) noexcept
                                                         std::memory_order_release, std::memory_order_relaxed))
     {
     }
+}
+
+void HKDistortion::Fade::advance() noexcept
+{
+    if (rising)
+    {
+        if (in < 1.0f)
+        {
+            in += step;
+            out -= step;
+        }
+        else
+        {
+            out = 0.0f;
+            in = 1.0f;
+        }
+    }
+    else
+    {
+        if (out < 1.0f)
+        {
+            out += step;
+            in -= step;
+        }
+        else
+        {
+            out = 1.0f;
+            in = 0.0f;
+        }
+    }
+}
+
+void HKDistortion::Fade::jumpTo (bool high) noexcept
+{
+    rising = high;
+    in = high ? 1.0f : 0.0f;
+    out = high ? 0.0f : 1.0f;
 }
 
 //==============================================================================
@@ -215,6 +243,7 @@ HKDistortion::HKDistortion()
     msm_.setDiodeTableRange (diodeTableB_.minimum, diodeTableB_.maximum, diodeTableB_.size);
     msm_.setDiodeTable (diodeTableB_.samples.data());
 
+    setTransitionLengths();
     clear();
     initialise();
 }
@@ -244,6 +273,14 @@ void HKDistortion::setSampleRate (float rate)
     mgm_.setSampleRate (rate);
     msm_.setSampleRate (rate);
     alignment_.setSampleRate (rate);
+    setTransitionLengths();
+}
+
+void HKDistortion::setTransitionLengths() noexcept
+{
+    switchLength_.store (transitionLength ((double) (sampleRate * 0.0045f)), std::memory_order_relaxed);
+    silenceLength_.store (transitionLength ((double) sampleRate * 0.25), std::memory_order_relaxed);
+    crossfadeLength_.store (rampLengthForSampleRate (sampleRate), std::memory_order_relaxed);
 }
 
 void HKDistortion::clear()
@@ -474,18 +511,22 @@ void HKDistortion::applyAllParameters()
 
     const bool on = onRequested_.load (std::memory_order_relaxed);
     onCurrent_.store (on, std::memory_order_relaxed);
-    wetGain_ = on ? 1.0f : 0.0f;
-    dryGain_ = on ? 0.0f : 1.0f;
+    footOn_ = on;
+    setTransitionLengths();
+    switchFade_.jumpTo (on && ! hostBypassed_.load (std::memory_order_relaxed));
+    switchFade_.step = 1.0f / (float) switchLength_.load (std::memory_order_relaxed);
+    silenceFade_.jumpTo (true);
+    silenceFade_.step = 1.0f / (float) silenceLength_.load (std::memory_order_relaxed);
 
-    transitionLength_ = rampLengthForSampleRate (sampleRate);
-    transitionStep_ = 1.0f / (float) transitionLength_;
+    mix_ = mixTarget_ = dryWet_.load (std::memory_order_relaxed);
+    mixRemaining_ = 0;
 
     silenceReached_.store (false, std::memory_order_relaxed);
     crossfading_ = false;
     crossfadeModel_ = model;
+    queuedModel_ = -1;
 
-    // Published last: blocks that see the new state see all of the above.
-    state_.store ((int) (on ? BypassState::active : BypassState::bypassed), std::memory_order_release);
+    liveModels_.store (memberBit (model), std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -496,50 +537,37 @@ void HKDistortion::startBypassFade()
         return;
 
     TransitionRequest request;
-    request.hasState = true;
-    request.state = on ? BypassState::fadingIn : BypassState::fadingOut;
-    request.hasLength = true;
-    request.length = transitionLength ((double) (sampleRate * 0.0045f));
+    request.hasSwitch = true;
+    request.on = on;
     postTransition (request);
 
     onCurrent_.store (on, std::memory_order_relaxed);
-
-    // Switched on again before an owed oversampling restart ran: the fade to
-    // bypass that would have triggered it no longer ends, so the next tick
-    // restarts the model now.
-    if (on && restartOwed_.load (std::memory_order_relaxed))
-        silenceReached_.store (true, std::memory_order_release);
 }
 
+// A change while an earlier one still owes its restart adds nothing: that
+// restart prepares the latest factor, after the one fade to silence already
+// under way (or the silence reached). Only once the model has been restarted
+// does a new change fade out again, from the gains that play.
 void HKDistortion::startOversamplingChange()
 {
     const int requested = requestedOversampling_.load (std::memory_order_relaxed);
     if (appliedOversampling_.load (std::memory_order_relaxed) == requested)
         return;
 
-    silenceReached_.store (false, std::memory_order_relaxed);
-    restartOwed_.store (true, std::memory_order_relaxed);
+    appliedOversampling_.store (requested, std::memory_order_relaxed);
     requestTick();
 
+    if (restartOwed_.load (std::memory_order_relaxed))
+        return;
+
+    silenceReached_.store (false, std::memory_order_relaxed);
+    restartOwed_.store (true, std::memory_order_release);
+
+    // Nothing heard of the model (switched off, host-bypassed): the audio
+    // thread finds the silence at once, and the restart runs at the next tick.
     TransitionRequest request;
-    request.hasLength = true;
-    request.length = transitionLength ((double) sampleRate * 0.25);
-
-    if (onCurrent_.load (std::memory_order_relaxed))
-    {
-        request.hasState = true;
-        request.state = BypassState::fadingOutToSilence;
-        request.gains = TransitionRequest::wetOnlyUnlessSilent;
-    }
-    else if (state_.load (std::memory_order_relaxed) == (int) BypassState::bypassed)
-    {
-        // Nothing is heard of the model: the restart may run at the next tick.
-        // A fade to bypass still under way raises this flag when it ends.
-        silenceReached_.store (true, std::memory_order_release);
-    }
-
+    request.silence = TransitionRequest::fadeToSilence;
     postTransition (request);
-    appliedOversampling_.store (requested, std::memory_order_relaxed);
 }
 
 // Any thread, the audio thread included: starting a timer there would take the
@@ -599,8 +627,7 @@ void HKDistortion::finishDeferredWorkNow()
     // A fade to silence that has ended in the last block owes its restart now:
     // its silence lasts the rest of that block only.
     takeTransitionRequests();
-    const bool muted = state_.load (std::memory_order_relaxed) == (int) BypassState::muted;
-    finishDeferredWork (silenceReached_.load (std::memory_order_acquire) || (muted && restartOwed_.load (std::memory_order_relaxed)));
+    finishDeferredWork (! isEffectHeard());
 }
 
 // First, so that a restart owed at the same time prepares the model this
@@ -620,7 +647,7 @@ bool HKDistortion::finishDeferredWork (bool silent)
     const int target = targetModel_.load (std::memory_order_relaxed);
     bool done = false;
 
-    if (silent)
+    if (silent && restartOwed_.load (std::memory_order_acquire))
     {
         silenceReached_.store (false, std::memory_order_relaxed);
         done = true;
@@ -675,15 +702,16 @@ void HKDistortion::restartModel (int model)
     // Knob changes recorded while the model was prepared are heard from the fade-in on.
     applyPendingStageUpdates();
 
+    // The factor prepared here is in force: a notification of it is no change.
+    appliedOversampling_.store (factorIndex, std::memory_order_relaxed);
+
     const bool on = onRequested_.load (std::memory_order_relaxed);
     onCurrent_.store (on, std::memory_order_relaxed);
 
     TransitionRequest request;
-    request.hasLength = true;
-    request.length = transitionLength ((double) sampleRate * 0.25);
-    request.hasState = true;
-    request.state = on ? BypassState::fadingInFromSilence : BypassState::bypassed;
-    request.gains = TransitionRequest::dryOnly;
+    request.hasSwitch = true;
+    request.on = on;
+    request.silence = TransitionRequest::fadeInFromSilence;
     postTransition (request);
 
     silenceReached_.store (false, std::memory_order_relaxed);
@@ -722,17 +750,15 @@ void HKDistortion::startModelCrossfade()
         return;
 
     TransitionRequest request;
-    request.hasLength = true;
-    request.length = rampLengthForSampleRate (sampleRate);
-    request.crossfade = TransitionRequest::startCrossfade;
+    request.crossfade = true;
     request.crossfadeTarget = requested;
 
-    // Back to the model that is still playing, before the crossfade away from
-    // it has ended: it is not prepared again under the audio thread; the
-    // crossfade stops (the block that takes the request finds the target
-    // active) and the stages pick up knob moves made while it was not the
-    // target.
-    if (requested == activeModel_.load (std::memory_order_relaxed))
+    // A model that the audio thread plays (either side of a running
+    // crossfade) or has queued is not prepared again under it: the audio
+    // thread turns the crossfade back towards it, or keeps or drops the
+    // queued one, from the gains that play. Its stages pick up knob moves
+    // made while it was not the target.
+    if ((liveModels_.load (std::memory_order_acquire) & memberBit (requested)) != 0)
     {
         targetModel_.store (requested, std::memory_order_relaxed);
         postTransition (request);
@@ -741,10 +767,6 @@ void HKDistortion::startModelCrossfade()
         updateLevelStage (requested);
         return;
     }
-
-    TransitionRequest stop;
-    stop.crossfade = TransitionRequest::stopCrossfade;
-    postTransition (stop);
 
     switching_.store (true, std::memory_order_release);
     targetModel_.store (requested, std::memory_order_relaxed);
@@ -815,83 +837,111 @@ void HKDistortion::processMono (float* samples, int numSamples)
     processChannels<1> (channels, numSamples);
 }
 
+// Every request starts from the gains that play, whatever is under way.
 void HKDistortion::takeTransitionRequests()
 {
     const auto bits = pendingTransitions_.exchange (0, std::memory_order_acquire);
-    if (bits == 0)
-        return;
-
     const auto request = TransitionRequest::unpack (bits);
 
-    if (request.crossfade == TransitionRequest::stopCrossfade)
+    // Before the switch: a restart or a factor change made while bypassed
+    // is over before a switch-on that came with it fades in.
+    if (request.silence != TransitionRequest::keepSilence)
     {
-        crossfading_ = false;
-    }
-    else if (request.crossfade == TransitionRequest::startCrossfade)
-    {
-        if (request.crossfadeTarget == activeModel_.load (std::memory_order_relaxed))
+        const bool fadeIn = request.silence == TransitionRequest::fadeInFromSilence;
+        if (isBypassed())
         {
-            crossfading_ = false;
+            // Nothing of the model is heard: the silence fade is over at once.
+            silenceFade_.jumpTo (fadeIn);
         }
         else
         {
-            crossfadeModel_ = request.crossfadeTarget;
-            newModelGain_ = 0.0f;
-            oldModelGain_ = 1.0f;
-            crossfading_ = true;
+            // A restart fades in from silence: its model is new.
+            if (fadeIn)
+                silenceFade_.jumpTo (false);
+            silenceFade_.rising = fadeIn;
+            silenceFade_.step = 1.0f / (float) silenceLength_.load (std::memory_order_relaxed);
         }
     }
 
-    const auto current = (BypassState) state_.load (std::memory_order_relaxed);
+    if (request.hasSwitch)
+        footOn_ = request.on;
 
-    switch (request.gains)
+    const bool heardOn = footOn_ && ! hostBypassed_.load (std::memory_order_relaxed);
+    if (switchFade_.rising != heardOn)
     {
-        case TransitionRequest::dryOnly:
-            wetGain_ = 0.0f;
-            dryGain_ = 1.0f;
-            break;
-        case TransitionRequest::wetOnlyUnlessSilent:
-            // A fade to silence that starts from (partial) silence carries on
-            // from there instead of jumping back to the full processed level.
-            if (current != BypassState::fadingInFromSilence && current != BypassState::fadingOutToSilence
-                && current != BypassState::muted)
-            {
-                wetGain_ = 1.0f;
-                dryGain_ = 0.0f;
-            }
-            break;
-        case TransitionRequest::keepGains:
-        default:
-            break;
+        switchFade_.rising = heardOn;
+        switchFade_.step = 1.0f / (float) switchLength_.load (std::memory_order_relaxed);
     }
 
-    if (request.hasState)
-        state_.store ((int) request.state, std::memory_order_relaxed);
-
-    if (request.hasLength)
+    if (request.crossfade)
     {
-        transitionLength_ = request.length;
-        transitionStep_ = 1.0f / (float) transitionLength_;
+        const int model = request.crossfadeTarget;
+        const int active = activeModel_.load (std::memory_order_relaxed);
+
+        if (! crossfading_)
+        {
+            queuedModel_ = model == active ? -1 : model;
+        }
+        else if (model == crossfadeModel_)
+        {
+            queuedModel_ = -1;
+        }
+        else if (model == active)
+        {
+            // Back to the model the crossfade leaves: it turns round from the
+            // mix that plays.
+            activeModel_.store (crossfadeModel_, std::memory_order_relaxed);
+            crossfadeModel_ = active;
+            std::swap (oldModelGain_, newModelGain_);
+            queuedModel_ = -1;
+        }
+        else
+        {
+            // A third model: heard once the running crossfade has ended.
+            queuedModel_ = model;
+        }
     }
+
+    startQueuedCrossfade();
 }
 
-unsigned HKDistortion::membersNeeded (BypassState state) const noexcept
+void HKDistortion::startQueuedCrossfade() noexcept
 {
-    switch (state)
+    if (! crossfading_ && queuedModel_ >= 0)
     {
-        case BypassState::fadingIn:
-        case BypassState::active:
-        case BypassState::fadingOut:
-        case BypassState::fadingInFromSilence:
-        case BypassState::fadingOutToSilence:
-            return memberBit (activeModel_.load (std::memory_order_relaxed))
-                 | (crossfading_ ? memberBit (crossfadeModel_) : 0u)
-                 | alignmentBit | inputVolumeBit;
-        case BypassState::bypassed:
-        case BypassState::muted:
-        default:
-            return 0u;
+        crossfadeModel_ = queuedModel_;
+        queuedModel_ = -1;
+        newModelGain_ = 0.0f;
+        oldModelGain_ = 1.0f;
+        crossfadeStep_ = 1.0f / (float) crossfadeLength_.load (std::memory_order_relaxed);
+        crossfading_ = true;
     }
+
+    publishLiveModels();
+}
+
+void HKDistortion::publishLiveModels() noexcept
+{
+    liveModels_.store (memberBit (activeModel_.load (std::memory_order_relaxed))
+                           | (crossfading_ ? memberBit (crossfadeModel_) : 0u) | memberBit (queuedModel_),
+                       std::memory_order_release);
+}
+
+// Once nothing of the model is heard, an owed restart may run.
+void HKDistortion::noteSilence() noexcept
+{
+    if (! isEffectHeard() && restartOwed_.load (std::memory_order_acquire))
+        silenceReached_.store (true, std::memory_order_release);
+}
+
+unsigned HKDistortion::membersNeeded() const noexcept
+{
+    if (! isEffectHeard())
+        return 0u;
+
+    return memberBit (activeModel_.load (std::memory_order_relaxed))
+         | (crossfading_ ? memberBit (crossfadeModel_) : 0u)
+         | alignmentBit | inputVolumeBit;
 }
 
 void HKDistortion::clearIdleMembers()
@@ -917,29 +967,34 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
 
     const int n = std::max (numSamples, 0);
 
-    // Before anything reads the block: whatever passes, fades or feeds the
-    // meter, the dry copy and the models from here on is a signal.
+    // Before anything reads the block: a NaN or an infinity passes, fades
+    // and feeds the effect as silence.
     for (int c = 0; c < NumChannels; ++c)
-        SampleGuard::apply (channels[c], n, SampleGuard::effectLimit);
+        SampleGuard::apply (channels[c], n, SampleGuard::finiteLimit);
 
     if (nonRealtime_.load (std::memory_order_acquire))
         finishDeferredWorkNow();
 
     takeTransitionRequests();
 
-    auto state = (BypassState) state_.load (std::memory_order_acquire);
-
     // settled_ is read again after switching_: a model change sets it before it
     // clears switching_, so a block that sees the change end sees it settled.
-    if (! settled_.load (std::memory_order_acquire) && state != BypassState::muted
+    const bool heard = isEffectHeard();
+    if (! settled_.load (std::memory_order_acquire) && heard
         && ! switching_.load (std::memory_order_acquire) && ! settled_.load (std::memory_order_acquire))
         return;
 
-    if (state == BypassState::muted)
+    if (isBypassed() || (! heard && switchFade_.restsAt (true)))
     {
-        silenceReached_.store (true, std::memory_order_release);
-        for (int c = 0; c < NumChannels; ++c)
-            clearChannel (channels[c], n);
+        // Nothing of the effect is heard: the block stays as delivered
+        // (bypassed) or silent (muted), and the effect's own fades are over.
+        silenceFade_.jumpTo (silenceFade_.rising);
+        mix_ = mixTarget_ = dryWet_.load (std::memory_order_relaxed);
+        mixRemaining_ = 0;
+        noteSilence();
+        if (! isBypassed())
+            for (int c = 0; c < NumChannels; ++c)
+                clearChannel (channels[c], n);
         return;
     }
 
@@ -949,11 +1004,7 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
         setMaximumBlockSize (n, true);
     }
 
-    if (state != BypassState::active && state != BypassState::fadingIn && state != BypassState::fadingInFromSilence
-        && state != BypassState::fadingOut && state != BypassState::fadingOutToSilence)
-        return;
-
-    const unsigned needed = membersNeeded (state);
+    const unsigned needed = membersNeeded();
     membersInUse_.store (needed, std::memory_order_seq_cst);
     if ((membersBusy_.load (std::memory_order_seq_cst) & needed) != 0)
     {
@@ -963,83 +1014,42 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
         return;
     }
 
-    float* fade[2] = { fadeBufferLeft_.get(), fadeBufferRight_.get() };
-
-    if (state == BypassState::active)
+    if (switchFade_.restsAt (true) && silenceFade_.restsAt (true))
     {
         processEffect<NumChannels> (channels, n);
     }
     else
     {
-        const bool fromInput = state == BypassState::fadingIn || state == BypassState::fadingOut;
+        // dry * input + wet * (audible * effect), both fades moving on.
+        float* fade[2] = { fadeBufferLeft_.get(), fadeBufferRight_.get() };
         for (int c = 0; c < NumChannels; ++c)
-        {
-            if (fromInput)
-                copyChannel (channels[c], fade[c], n);
-            else
-                clearChannel (fade[c], n);
-        }
+            copyChannel (channels[c], fade[c], n);
 
-        processEffect<NumChannels> (channels, n);
-
-        float wet = wetGain_;
-        float dry = dryGain_;
-        const float step = transitionStep_;
-
-        if (state == BypassState::fadingIn || state == BypassState::fadingInFromSilence)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                for (int c = 0; c < NumChannels; ++c)
-                    channels[c][i] = dry * fade[c][i] + wet * channels[c][i];
-
-                if (wet < 1.0f)
-                {
-                    wet += step;
-                    dry -= step;
-                }
-                else
-                {
-                    dry = 0.0f;
-                    wet = 1.0f;
-                    state = BypassState::active;
-                }
-            }
-        }
+        if (heard)
+            processEffect<NumChannels> (channels, n);
         else
-        {
-            const auto end = state == BypassState::fadingOut ? BypassState::bypassed : BypassState::muted;
-            for (int i = 0; i < n; ++i)
-            {
-                for (int c = 0; c < NumChannels; ++c)
-                    channels[c][i] = dry * fade[c][i] + wet * channels[c][i];
+            for (int c = 0; c < NumChannels; ++c)
+                clearChannel (channels[c], n);
 
-                if (dry < 1.0f)
-                {
-                    dry += step;
-                    wet -= step;
-                }
-                else
-                {
-                    dry = 1.0f;
-                    wet = 0.0f;
-                    state = end;
-                }
-            }
+        auto switchFade = switchFade_;
+        auto silenceFade = silenceFade_;
+        for (int i = 0; i < n; ++i)
+        {
+            for (int c = 0; c < NumChannels; ++c)
+                channels[c][i] = switchFade.out * fade[c][i] + switchFade.in * (silenceFade.in * channels[c][i]);
+
+            switchFade.advance();
+            silenceFade.advance();
         }
+        switchFade_ = switchFade;
+        silenceFade_ = silenceFade;
 
-        wetGain_ = wet;
-        dryGain_ = dry;
-        state_.store ((int) state, std::memory_order_relaxed);
+        noteSilence();
 
-        if (state == BypassState::bypassed)
-        {
-            // An oversampling change made while this fade ran restarts the
-            // model at the next tick, now that nothing of it is heard.
-            if (restartOwed_.load (std::memory_order_relaxed))
-                silenceReached_.store (true, std::memory_order_release);
+        // The fade to bypass has ended: the models are cleared and settled
+        // while nothing of them is heard.
+        if (isBypassed())
             suspend();
-        }
     }
 
     membersInUse_.store (0, std::memory_order_release);
@@ -1048,6 +1058,11 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
 template <int NumChannels>
 void HKDistortion::processEffect (float* const* channels, int n)
 {
+    // What the effect takes in is limited, so that its float stages stay
+    // finite and its filters recover; a bypass passes every finite sample.
+    for (int c = 0; c < NumChannels; ++c)
+        SampleGuard::apply (channels[c], n, SampleGuard::effectLimit);
+
     float* dry[2] = { dryBufferLeft_.get(), dryBufferRight_.get() };
 
     for (int c = 0; c < NumChannels; ++c)
@@ -1095,7 +1110,7 @@ void HKDistortion::processEffect (float* const* channels, int n)
 
         float oldGain = oldModelGain_;
         float newGain = newModelGain_;
-        const float step = transitionStep_;
+        const float step = crossfadeStep_;
         for (int i = 0; i < n; ++i)
         {
             for (int c = 0; c < NumChannels; ++c)
@@ -1116,16 +1131,45 @@ void HKDistortion::processEffect (float* const* channels, int n)
         }
         oldModelGain_ = oldGain;
         newModelGain_ = newGain;
+
+        if (! crossfading_)
+            publishLiveModels();
     }
     else
     {
         runModelAlongsideAlignment<NumChannels> (active, channels, dry, n);
     }
 
-    const float wetShare = dryWet_.load (std::memory_order_relaxed);
-    for (int c = 0; c < NumChannels; ++c)
-        for (int i = 0; i < n; ++i)
+    // A new dry/wet value ramps from the share in use, from this block on.
+    const float target = dryWet_.load (std::memory_order_relaxed);
+    if (target != mixTarget_)
+    {
+        mixTarget_ = target;
+        mixRemaining_ = crossfadeLength_.load (std::memory_order_relaxed);
+        mixDelta_ = (target - mix_) / (float) mixRemaining_;
+    }
+
+    if (mixRemaining_ == 0)
+    {
+        const float wetShare = mix_;
+        for (int c = 0; c < NumChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                channels[c][i] = (1.0f - wetShare) * dry[c][i] + wetShare * channels[c][i];
+        return;
+    }
+
+    float wetShare = mix_;
+    int remaining = mixRemaining_;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < NumChannels; ++c)
             channels[c][i] = (1.0f - wetShare) * dry[c][i] + wetShare * channels[c][i];
+
+        if (remaining > 0)
+            wetShare = --remaining == 0 ? mixTarget_ : wetShare + mixDelta_;
+    }
+    mix_ = wetShare;
+    mixRemaining_ = remaining;
 }
 
 template <int NumChannels>

@@ -13,9 +13,16 @@
 #include <memory>
 
 // The whole distortion effect: input volume, one of three model chains (with a
-// crossfade when the model changes), dry/wet against a delay-aligned dry copy,
-// an on/off switch with fades, and the oversampling factor, which is changed
-// behind a fade to silence and re-prepared on the message thread.
+// crossfade when the model changes), dry/wet against a delay-aligned dry copy
+// (ramped when it moves), an on/off switch with fades, and the oversampling
+// factor, which is changed behind a fade to silence and re-prepared on the
+// message thread.
+//
+// What is heard is dry * input + wet * (audible * effect): the switch's fade
+// (wet against dry, towards the foot switch unless the host bypasses) and the
+// silence fade of a factor change (audible) are independent, each with its own
+// length, and any new transition carries on from the gains that play, so
+// transitions may overlap in any order without a step.
 //
 // Threads: the block operations run on the audio thread; setParameter and
 // parameterChanged on whatever thread changes a parameter; timerCallback on the
@@ -35,17 +42,6 @@ class HKDistortion final : public ModuleModel,
                            private juce::Timer
 {
 public:
-    enum class BypassState : int
-    {
-        bypassed = 0,
-        fadingIn = 1,
-        active = 2,
-        fadingOut = 3,
-        fadingInFromSilence = 4,
-        fadingOutToSilence = 5,
-        muted = 6
-    };
-
     enum ParameterIndex
     {
         onBypassIndex = 0,
@@ -97,6 +93,11 @@ public:
     void setDryWet (float value);
     void setRequestedModel (int index);
     void setRequestedOversampling (int index);
+
+    // The host's own bypass, told by the audio thread before every block: it
+    // fades the effect out and in as the foot switch does, independently of
+    // it; the effect is heard only when switched on and not host-bypassed.
+    void setHostBypassed (bool bypassed) noexcept { hostBypassed_.store (bypassed, std::memory_order_relaxed); }
 
     // Whether the host renders offline (export, bounce, freeze): told before
     // every block and when the host sets up processing. Offline, changes are
@@ -194,22 +195,42 @@ private:
     template <int NumChannels>
     void runModelAlongsideAlignment (int model, float* const* channels, float* const* dry, int numSamples);
     void takeTransitionRequests();
-    unsigned membersNeeded (BypassState state) const noexcept;
+    void startQueuedCrossfade() noexcept;
+    void publishLiveModels() noexcept;
+    bool isBypassed() const noexcept { return switchFade_.restsAt (false); }
+    bool isEffectHeard() const noexcept { return ! isBypassed() && ! silenceFade_.restsAt (false); }
+    void noteSilence() noexcept;
+    unsigned membersNeeded() const noexcept;
     void clearIdleMembers();
+    void setTransitionLengths() noexcept;
+
+    // A linear fade between two gains that add up to one: the one moving
+    // towards its end steps by `step` per sample, the other follows, and one
+    // sample after the moving gain has reached or passed its end both take
+    // their end values. A new direction carries on from the gains as they are.
+    struct Fade
+    {
+        float in = 0.0f, out = 1.0f, step = 1.0f;
+        bool rising = false;
+
+        void advance() noexcept;
+        bool restsAt (bool high) const noexcept
+        {
+            return rising == high && (high ? in == 1.0f && out == 0.0f : out == 1.0f && in == 0.0f);
+        }
+        void jumpTo (bool high) noexcept;
+    };
 
     // Requests posted to the audio thread (see the class comment); merged so
     // that a later request overrides the parts it sets.
     struct TransitionRequest
     {
-        enum Gains : std::uint32_t { keepGains = 0, dryOnly = 1, wetOnlyUnlessSilent = 2 };
-        enum Crossfade : std::uint32_t { keepCrossfade = 0, stopCrossfade = 1, startCrossfade = 2 };
+        enum Silence : std::uint32_t { keepSilence = 0, fadeToSilence = 1, fadeInFromSilence = 2 };
 
-        bool hasState = false;
-        BypassState state = BypassState::bypassed;
-        Gains gains = keepGains;
-        bool hasLength = false;
-        int length = 0;
-        Crossfade crossfade = keepCrossfade;
+        bool hasSwitch = false;
+        bool on = false;
+        Silence silence = keepSilence;
+        bool crossfade = false;
         int crossfadeTarget = 0;
 
         std::uint64_t pack() const noexcept;
@@ -251,27 +272,40 @@ private:
 
     std::unique_ptr<float[]> fadeBufferLeft_, fadeBufferRight_;
 
-    // Owned by the audio thread once processing runs; applyAllParameters sets
-    // it while the host does not process.
-    std::atomic<int> state_ { (int) BypassState::bypassed };
+    // The fades are owned by the audio thread once processing runs;
+    // applyAllParameters sets them while the host does not process. Switch:
+    // in = wet (the effect), out = dry (the untouched input). Silence: in =
+    // audible, out = silent.
+    Fade switchFade_, silenceFade_;
+    bool footOn_ = false;
+    std::atomic<bool> hostBypassed_ { false };
+    // Lengths in samples at the current rate: the on/off fade, the silence
+    // fades of a factor change, and the model crossfade and dry/wet ramp.
+    std::atomic<int> switchLength_ { 1 }, silenceLength_ { 1 }, crossfadeLength_ { 1 };
     SmoothVolumeFx inputVolume_;
-    int transitionLength_ = 1;
-    float transitionStep_ = 1.0f;
-    float wetGain_ = 0.0f;
-    float dryGain_ = 1.0f;
     float peakRelease_ = 0.0f;
 
     OversamplingAlignment alignment_;
     std::unique_ptr<float[]> dryBufferLeft_, dryBufferRight_;
     std::atomic<float> dryWet_ { 1.0f };
+    // The dry/wet share in use (audio thread): it ramps to the latest value
+    // over crossfadeLength_ samples.
+    float mix_ = 1.0f, mixTarget_ = 1.0f, mixDelta_ = 0.0f;
+    int mixRemaining_ = 0;
 
     std::atomic<int> requestedModel_ { 0 };
     std::atomic<int> targetModel_ { -1 };
     std::atomic<int> activeModel_ { 0 };
     bool crossfading_ = false;
     int crossfadeModel_ = 0;
+    // A model that a running crossfade hands over to when it ends (or -1).
+    int queuedModel_ = -1;
     float oldModelGain_ = 1.0f;
     float newModelGain_ = 0.0f;
+    float crossfadeStep_ = 1.0f;
+    // The models the audio thread plays or has queued, one bit each: a model
+    // change prepares only a model outside them.
+    std::atomic<unsigned> liveModels_ { 1u };
     std::unique_ptr<float[]> crossfadeBufferLeft_, crossfadeBufferRight_;
     int bufferSize_ = 0;
 

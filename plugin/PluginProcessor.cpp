@@ -257,6 +257,16 @@ void VorlakeHalvendrickAudioProcessor::releaseResources() {}
 
 void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+void VorlakeHalvendrickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void VorlakeHalvendrickAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+{
     const HKDistortion::ProcessCallScope processCall (distortion_);
     juce::ScopedNoDenormals noDenormals;
 
@@ -277,12 +287,18 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     blockRunning_.store (true, std::memory_order_seq_cst);
     const juce::ScopeGuard blockEnded { [this] { blockRunning_.store (false, std::memory_order_release); } };
 
+    // Host-bypassed, a suspended block passes the input, as the host expects.
     if (blocksSuspended_.load (std::memory_order_seq_cst) || isSuspended())
     {
-        for (int channel = 0; channel < numOutputs; ++channel)
-            buffer.clear (channel, 0, numSamples);
+        if (hostBypassed)
+            silenceNonFinite (buffer);
+        else
+            for (int channel = 0; channel < numOutputs; ++channel)
+                buffer.clear (channel, 0, numSamples);
         return;
     }
+
+    distortion_.setHostBypassed (hostBypassed);
 
     const bool offline = isNonRealtime();
 
@@ -333,12 +349,6 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
 
     if (numOutputs > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
-}
-
-void VorlakeHalvendrickAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    AudioProcessor::processBlockBypassed (buffer, midi);
-    silenceNonFinite (buffer);
 }
 
 double VorlakeHalvendrickAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -70,13 +70,14 @@ public:
     ~VorlakeHalvendrickAudioProcessor() override;
 
     using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    // The host's bypass passes the input, a NaN or an infinity as silence.
-    using AudioProcessor::processBlockBypassed;
+    // The host's bypass ("Bypass", which JUCE adds and calls this for) fades
+    // the effect out and back in as the foot switch does.
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -225,6 +226,7 @@ private:
         VorlakeHalvendrickAudioProcessor& owner_;
     };
 
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
     void holdSuspension();
     void releaseSuspension();
     void refreshDspWith (const std::array<float, HKDistortion::numParameterIndices>& values);

@@ -358,36 +358,63 @@ INSTANTIATE_TEST_SUITE_P (Rates, HKDistortionCrossfade,
                                              CrossfadeCase { 96000.0f, 4096 }),
                           [] (const auto& info) { return "At" + std::to_string ((int) info.param.sampleRate); });
 
-// A change during a crossfade abandons it: to a third model, a new crossfade
-// starts from the still active model; back to the active model, that model
-// plays alone again at once.
+// A change during a crossfade starts from the mix that plays. Back to the
+// model the crossfade leaves, it turns round and that model plays alone again
+// once the gains are back; to a third model, the running crossfade ends first
+// and the next one starts at the following block.
 TEST (HKDistortionTransitions, ModelChangeDuringACrossfade)
 {
     const int n = 8192;
-    const int second = 1024;
+    const int second = 1024, block = 512;
     const auto input = stereoSignal (n, 14);
 
-    for (int last : { 2, 0 })
-    {
-        auto values = defaultValues();
-        auto effect = makeEffect (values);
-        auto activeTwin = makeEffect (values);
-        values[2] = modelValue (last);
-        auto lastTwin = makeEffect (values);
+    auto values = defaultValues();
+    auto activeTwin = makeEffect (values);
+    auto active = input;
+    processStereo (*activeTwin, active, block);
 
-        auto output = input, active = input, lastModel = input;
-        processStereo (*activeTwin, active, 512);
-        processStereo (*lastTwin, lastModel, 512, second, n - second);
+    // Back to model 0: it has played throughout.
+    {
+        auto effect = makeEffect (values);
+        auto output = input;
+        change (*effect, 2, modelValue (1));
+        processStereo (*effect, output, block, 0, second);
+        change (*effect, 2, modelValue (0));
+        processStereo (*effect, output, block, second, n - second);
+
+        EXPECT_NE (firstMismatch (output.left, active.left, second, 1), -1) << "no jump back at the change";
+        EXPECT_EQ (firstMismatch (output.left, active.left, 2 * second + 2, n - 2 * second - 2), -1);
+        EXPECT_EQ (firstMismatch (output.right, active.right, 2 * second + 2, n - 2 * second - 2), -1);
+    }
+
+    // On to model 2: the crossfade to model 1 plays out, then model 1 fades
+    // to model 2 from the block after its end.
+    {
+        auto singleTwin = makeEffect (values);
+        values[2] = modelValue (1);
+        auto model1Twin = makeEffect (values);
+        values[2] = modelValue (2);
+        auto model2Twin = makeEffect (values);
+        values[2] = modelValue (0);
+        auto effect = makeEffect (values);
+
+        auto output = input, single = input, model1 = input, model2 = input;
+        change (*singleTwin, 2, modelValue (1));
+        processStereo (*singleTwin, single, block);
+        processStereo (*model1Twin, model1, block);
+
+        const int next = 5 * block;
+        processStereo (*model2Twin, model2, block, next, n - next);
 
         change (*effect, 2, modelValue (1));
-        processStereo (*effect, output, 512, 0, second);
-        change (*effect, 2, modelValue (last));
-        processStereo (*effect, output, 512, second, n - second);
+        processStereo (*effect, output, block, 0, second);
+        change (*effect, 2, modelValue (2));
+        processStereo (*effect, output, block, second, n - second);
 
-        const auto gains = fadeGains (1.0f, 0.0f, 1.0f / 2048.0f, true, n - second);
-        const auto expected = last == 0 ? slice (active.left, second, n - second)
-                                        : mix (gains, active.left, lastModel.left, second);
-        EXPECT_EQ (firstMismatch (slice (output.left, second, n - second), expected), -1) << "to model " << last;
+        EXPECT_EQ (firstMismatch (output.left, single.left, 0, next), -1);
+        const auto gains = fadeGains (1.0f, 0.0f, 1.0f / 2048.0f, true, n - next);
+        EXPECT_EQ (firstMismatch (slice (output.left, next, n - next), mix (gains, model1.left, model2.left, next)), -1);
+        EXPECT_EQ (firstMismatch (slice (output.right, next, n - next), mix (gains, model1.right, model2.right, next)), -1);
     }
 }
 
@@ -683,5 +710,370 @@ TEST (HKDistortionKnobMoves, RandomAutomationStaysAtTheLevelOfTheSteadySound)
                 EXPECT_LT (peak, ceiling[model]) << "model " << model << ", factor " << factor << ", seed " << first;
             }
         }
+    }
+}
+
+//==============================================================================
+// Transitions that overlap or follow each other closely, rendered offline
+// (as an export: every change at its block, the deferred work done there, so
+// the result is the same every time). Each starts from what plays: the
+// largest sample-to-sample step around it stays at what the steady settings
+// before and after give in the same window, plus the little a linear fade
+// between two signals adds.
+namespace
+{
+struct TimedChange
+{
+    int at; // sample; made before the block that holds it
+    int index;
+    float value;
+};
+
+// Mono renders process the left channel and copy it to the right.
+Stereo renderOffline (const Values& values, const Stereo& input, const std::vector<TimedChange>& changes, int block,
+                      float sampleRate = 48000.0f, bool mono = false)
+{
+    auto effect = makeEffect (values, sampleRate, block);
+    effect->setNonRealtime (true);
+    auto output = input;
+    const int n = (int) input.left.size();
+    for (int start = 0; start < n; start += block)
+    {
+        for (const auto& c : changes)
+            if (c.at >= start && c.at < start + block)
+                change (*effect, c.index, c.value);
+        const int length = std::min (block, n - start);
+        if (mono)
+            effect->processMono (output.left.data() + start, length);
+        else
+            processStereo (*effect, output, block, start, length);
+    }
+    if (mono)
+        output.right = output.left;
+    return output;
+}
+
+Stereo slice (const Stereo& s, int offset, int length)
+{
+    return { slice (s.left, offset, length), slice (s.right, offset, length) };
+}
+
+float largestStep (const Stereo& s, int from, int to)
+{
+    float largest = 0.0f;
+    for (int i = std::max (from, 1); i < std::min (to, (int) s.left.size()); ++i)
+        largest = std::max ({ largest, std::abs (s.left[(size_t) i] - s.left[(size_t) i - 1]),
+                              std::abs (s.right[(size_t) i] - s.right[(size_t) i - 1]) });
+    return largest;
+}
+
+// The longest run of exact silence (both channels) in [from, to).
+int longestSilence (const Stereo& s, int from, int to)
+{
+    int longest = 0, run = 0;
+    for (int i = from; i < to; ++i)
+    {
+        run = s.left[(size_t) i] == 0.0f && s.right[(size_t) i] == 0.0f ? run + 1 : 0;
+        longest = std::max (longest, run);
+    }
+    return longest;
+}
+
+// What a linear fade between two signals may add to their own steps: one
+// gain step times the largest difference of full-scale signals.
+constexpr float fadeAllowance = 0.01f;
+} // namespace
+
+// Model changes in every order, at gaps of 5 to 60 ms, at two block sizes:
+// the second change during the first crossfade, or just after it.
+TEST (HKDistortionOverlaps, ModelChangesInARowNeverStep)
+{
+    constexpr float rate = 48000.0f;
+    const int first = 12000, n = 24000;
+    const auto input = stereoSignal (n, 51);
+
+    for (int block : { 64, 512 })
+    {
+        Stereo steady[3];
+        for (int model = 0; model < 3; ++model)
+        {
+            auto values = defaultValues();
+            values[2] = modelValue (model);
+            steady[model] = renderOffline (values, input, {}, block, rate);
+        }
+
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                for (int c = 0; c < 3; ++c)
+                {
+                    if (b == a || c == b)
+                        continue;
+
+                    for (int gapMs : { 5, 10, 20, 30, 40, 45, 60 })
+                    {
+                        const int second = first + gapMs * 48;
+                        auto values = defaultValues();
+                        values[2] = modelValue (a);
+                        const auto output = renderOffline (
+                            values, input, { { first, 2, modelValue (b) }, { second, 2, modelValue (c) } }, block, rate);
+
+                        const int from = first - block, to = n;
+                        const float bound = std::max ({ largestStep (steady[a], from, to), largestStep (steady[b], from, to),
+                                                        largestStep (steady[c], from, to) });
+                        EXPECT_LE (largestStep (output, from, to), bound + fadeAllowance)
+                            << "block " << block << ", models " << a << " " << b << " " << c << ", gap " << gapMs << " ms";
+                    }
+                }
+    }
+}
+
+// Dry/wet moves both ways and to a middle value, alone, during a knob
+// crossfade and during a model crossfade: a ramp over the crossfade length
+// from the block of the change, after which the output is exactly that of
+// the same changes with the final dry/wet from the start.
+TEST (HKDistortionOverlaps, DryWetMovesRampFromTheMixThatPlays)
+{
+    constexpr float rate = 48000.0f;
+    const int at = 12000, n = 20000, length = 2048;
+    const auto input = stereoSignal (n, 52);
+
+    struct Move
+    {
+        float from, to;
+    };
+    enum Context { alone, knobCrossfade, modelCrossfade };
+
+    for (int block : { 64, 512 })
+        for (const auto move : { Move { 1.0f, 0.0f }, Move { 0.0f, 1.0f }, Move { 1.0f, 0.3f } })
+            for (const auto context : { alone, knobCrossfade, modelCrossfade })
+            {
+                std::vector<TimedChange> others;
+                if (context == knobCrossfade)
+                    others.push_back ({ at - 500, 3, 0.9f });
+                if (context == modelCrossfade)
+                    others.push_back ({ at - 1000, 2, modelValue (2) });
+
+                auto values = defaultValues();
+                values[8] = move.from;
+                const auto before = renderOffline (values, input, others, block, rate);
+                values[8] = move.to;
+                const auto after = renderOffline (values, input, others, block, rate);
+
+                values[8] = move.from;
+                auto changes = others;
+                changes.push_back ({ at, 8, move.to });
+                const auto output = renderOffline (values, input, changes, block, rate);
+
+                const int changeBlock = at / block * block;
+                const std::string label = "block " + std::to_string (block) + ", " + std::to_string (move.from) + " -> "
+                                        + std::to_string (move.to) + ", context " + std::to_string (context);
+                EXPECT_EQ (firstMismatch (output.left, before.left, 0, changeBlock), -1) << label;
+                EXPECT_LE (largestStep (output, changeBlock - 256, n),
+                           std::max (largestStep (before, changeBlock - 256, n), largestStep (after, changeBlock - 256, n))
+                               + fadeAllowance)
+                    << label;
+                EXPECT_EQ (firstMismatch (output.left, after.left, changeBlock + length, n - changeBlock - length), -1) << label;
+                EXPECT_EQ (firstMismatch (output.right, after.right, changeBlock + length, n - changeBlock - length), -1) << label;
+
+                // Halfway the mix is halfway, not at either end.
+                const int half = changeBlock + length / 2;
+                float toBefore = 0.0f, toAfter = 0.0f;
+                for (int i = half; i < half + 64; ++i)
+                {
+                    toBefore = std::max (toBefore, std::abs (output.left[(size_t) i] - before.left[(size_t) i]));
+                    toAfter = std::max (toAfter, std::abs (output.left[(size_t) i] - after.left[(size_t) i]));
+                }
+                EXPECT_GT (toBefore, 0.0f) << label;
+                EXPECT_GT (toAfter, 0.0f) << label;
+            }
+}
+
+// Factor changes in a row and the on/off switch inside one, at two block
+// sizes: 1x to 8x and 8x to 1x, the later events in the fade-out, in the
+// silence and in the fade-in. A change that arrives before the restart adds no
+// silence and no second restart; one that arrives in the fade-in fades out
+// from the gain that plays. Switched off, the output is the input within the
+// on/off fade's length, whatever part of the change it arrives in; switched
+// on again, the change carries on.
+TEST (HKDistortionOverlaps, FactorChangesAndTheSwitchInsideThem)
+{
+    constexpr float rate = 48000.0f;
+    const int first = 6000, n = 54000, switchLength = 216;
+    const auto input = stereoSignal (n, 53);
+
+    struct Case
+    {
+        const char* label;
+        int from, to;
+        std::vector<TimedChange> later; // offsets from the first change
+    };
+
+    for (int block : { 256, 1024 })
+    {
+        // Offline the silence is the rest of the block in which the fade-out
+        // ends: a change there arrives at the next block, just before the restart.
+        const int fadeOut = 3000, silence = ((first / block * block + 12001) / block + 1) * block - first,
+                  fadeIn = silence + 6000;
+        const Case cases[] = {
+            { "second change in the fade-out", 0, 3, { { fadeOut, 9, oversamplingValue (0) } } },
+            { "second change in the silence", 0, 3, { { silence, 9, oversamplingValue (0) } } },
+            { "second change in the fade-in", 0, 3, { { fadeIn, 9, oversamplingValue (0) } } },
+            { "three changes", 3, 0, { { fadeOut, 9, oversamplingValue (2) }, { silence, 9, oversamplingValue (1) } } },
+            { "off in the fade-out", 0, 3, { { fadeOut, 0, 0.0f } } },
+            { "off in the silence", 3, 0, { { silence, 0, 0.0f } } },
+            { "off in the fade-in", 0, 3, { { fadeIn, 0, 0.0f } } },
+            { "off and on in the fade-out", 3, 0, { { fadeOut, 0, 0.0f }, { fadeOut + 100, 0, 1.0f } } },
+            { "off in the fade-out, on in the silence", 0, 3, { { fadeOut, 0, 0.0f }, { silence, 0, 1.0f } } },
+            { "off in the silence, on in the fade-in", 0, 3, { { silence, 0, 0.0f }, { fadeIn, 0, 1.0f } } },
+        };
+
+        auto values = defaultValues();
+        Stereo steady[4];
+        for (int factor : { 0, 3 })
+        {
+            values[9] = oversamplingValue (factor);
+            steady[factor] = renderOffline (values, input, {}, block, rate);
+        }
+
+        for (const auto& c : cases)
+        {
+            const std::string label = std::string (c.label) + ", " + std::to_string (1 << c.from) + "x -> "
+                                    + std::to_string (1 << c.to) + "x, block " + std::to_string (block);
+            values[9] = oversamplingValue (c.from);
+
+            std::vector<TimedChange> changes { { first, 9, oversamplingValue (c.to) } };
+            const auto single = renderOffline (values, input, changes, block, rate);
+            std::vector<TimedChange> switches;
+            for (auto later : c.later)
+            {
+                later.at += first;
+                changes.push_back (later);
+                if (later.index == 0)
+                    switches.push_back (later);
+            }
+            const auto output = renderOffline (values, input, changes, block, rate);
+            const auto switchedOnly = renderOffline (values, input, switches, block, rate);
+
+            const float bound = std::max ({ largestStep (steady[0], first, n), largestStep (steady[3], first, n),
+                                            largestStep (switchedOnly, first, n) });
+            EXPECT_LE (largestStep (output, first, n), bound + fadeAllowance) << label;
+
+            // Silent once, exactly as long as a single change, when the later
+            // changes came before the restart; after it, a second silence of
+            // at most the rest of the block in which its fade-out ends.
+            const int singleSilence = longestSilence (single, first, n);
+            const int longest = longestSilence (output, first, n);
+
+            if (switches.empty())
+            {
+                int silent = 0;
+                for (int i = first; i < n; ++i)
+                    silent += output.left[(size_t) i] == 0.0f && output.right[(size_t) i] == 0.0f ? 1 : 0;
+                if (c.later.front().at < fadeIn)
+                {
+                    EXPECT_EQ (longest, singleSilence) << label;
+                    EXPECT_EQ (silent, longest) << label << ": one silence, one restart";
+                }
+                else
+                {
+                    EXPECT_LE (longest, block) << label;
+                }
+                continue;
+            }
+
+            EXPECT_LE (longest, singleSilence) << label;
+
+            const auto& last = switches.back();
+            const int lastBlock = last.at / block * block;
+            if (last.value == 0.0f)
+            {
+                EXPECT_EQ (firstMismatch (output.left, input.left, lastBlock + switchLength + 2, n - lastBlock - switchLength - 2), -1)
+                    << label << ": the input once the off fade is over";
+            }
+            else
+            {
+                EXPECT_GT (largestStep (output, n - 4000, n), 0.5f * largestStep (steady[c.to], n - 4000, n))
+                    << label << ": the effect comes back";
+            }
+        }
+    }
+}
+
+// Seeded random changes of every parameter, 60 a second, at 48 and 96 kHz,
+// stereo and mono: every sample finite; between two changes no step beyond
+// what the steady settings of the last 0.35 s give (each rendered alone from
+// a little before it began), plus a fade's share; and a second after the last
+// change the output is that of its settings alone.
+TEST (HKDistortionOverlaps, RandomAutomationNeverStepsAndSettles)
+{
+    struct Case
+    {
+        float rate;
+        bool mono;
+        std::uint32_t seed;
+    };
+
+    for (const auto c : { Case { 48000.0f, false, 61u }, Case { 48000.0f, true, 62u }, Case { 96000.0f, false, 63u },
+                          Case { 96000.0f, true, 64u } })
+    {
+        const std::string label = std::to_string ((int) c.rate) + " Hz" + (c.mono ? ", mono" : ", stereo");
+        const int block = 256, spacing = (int) c.rate / 60, warm = 4096;
+        const int numChanges = 90, settle = (int) c.rate;
+        const int start = warm, end = start + numChanges * spacing, n = end + settle;
+        const auto input = stereoSignal (n, c.seed);
+
+        std::uint32_t seed = c.seed;
+        const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+
+        std::vector<TimedChange> changes;
+        std::vector<Values> settings { defaultValues() };
+        for (int k = 0; k < numChanges; ++k)
+        {
+            const int index = (int) (next() % 10u);
+            float value = (float) next() / 16777215.0f;
+            if (index == 0)
+                value = value < 0.5f ? 0.0f : 1.0f;
+            changes.push_back ({ start + k * spacing + (int) (next() % (unsigned) spacing), index, value });
+            settings.push_back (settings.back());
+            settings.back()[(size_t) index] = value;
+        }
+
+        const auto output = renderOffline (settings.front(), input, changes, block, c.rate, c.mono);
+        bool finite = true;
+        for (int i = 0; i < n; ++i)
+            finite = finite && std::isfinite (output.left[(size_t) i]) && std::isfinite (output.right[(size_t) i]);
+        EXPECT_TRUE (finite) << label;
+
+        // Setting k holds from change k - 1 to change k; each steady render
+        // starts `warm` samples before its stretch, with the same block grid.
+        std::vector<float> steadyStep;
+        Stereo lastSteady;
+        for (size_t k = 0; k < settings.size(); ++k)
+        {
+            const int from = k == 0 ? 0 : changes[k - 1].at / block * block;
+            const int to = k < changes.size() ? changes[k].at / block * block + block : n;
+            const int origin = std::max (0, from - warm) / block * block;
+            auto steady = renderOffline (settings[k], slice (input, origin, to - origin), {}, block, c.rate, c.mono);
+            steadyStep.push_back (largestStep (steady, from - origin, to - origin));
+            if (k + 1 == settings.size())
+                lastSteady = slice (steady, n - settle / 4 - origin, settle / 4);
+        }
+
+        const int lookBack = (int) (0.35 * 60.0) + 1;
+        for (size_t k = 0; k < changes.size(); ++k)
+        {
+            const int from = changes[k].at / block * block;
+            const int to = k + 1 < changes.size() ? changes[k + 1].at / block * block : end;
+            float bound = 0.0f;
+            for (size_t j = k + 1 - std::min (k + 1, (size_t) lookBack); j <= k + 1; ++j)
+                bound = std::max (bound, steadyStep[j]);
+            EXPECT_LE (largestStep (output, from, to + 1), bound + fadeAllowance) << label << ", change " << k;
+        }
+
+        float difference = 0.0f;
+        for (int i = 0; i < settle / 4; ++i)
+            difference = std::max ({ difference, std::abs (output.left[(size_t) (n - settle / 4 + i)] - lastSteady.left[(size_t) i]),
+                                     std::abs (output.right[(size_t) (n - settle / 4 + i)] - lastSteady.right[(size_t) i]) });
+        EXPECT_LT (difference, 1.0e-3f) << label;
     }
 }

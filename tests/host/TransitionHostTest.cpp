@@ -1,0 +1,237 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// Transitions through the built bundle, as a host drives it: the host's own
+// bypass against the foot switch, and changes that overlap or follow each
+// other closely. Around every change the largest sample-to-sample step stays
+// at what the steady settings before and after give in the same window (plus
+// the little a linear fade between two signals adds); exports (offline) land
+// every change at its block.
+namespace
+{
+constexpr double rate = 48000.0;
+using Pace = HostedPlugin::Pace;
+
+// The bundle under test can be another build's, e.g. an older one to see the tests fail.
+const juce::File bundle { juce::SystemStats::getEnvironmentVariable ("VH_TEST_BUNDLE", VH_BUNDLE_PATH) };
+
+struct At
+{
+    double seconds;
+    const char* name;
+    float value;
+};
+
+int sampleAt (double seconds) { return (int) std::lround (seconds * rate); }
+
+// The test signal through the bundle with the settings applied first (and
+// their transitions over), then the changes as automation inside the process
+// calls, at their samples.
+juce::AudioBuffer<float> play (const juce::StringArray& settings, const std::vector<At>& changes, int block, Pace pace,
+                               double seconds)
+{
+    juce::String error;
+    auto plugin = HostedPlugin::load (bundle, rate, block, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    if (plugin == nullptr)
+        return {};
+    EXPECT_TRUE (plugin->applySettings (settings, error)) << error;
+    EXPECT_TRUE (plugin->prepare (rate, block, 2, pace));
+    plugin->settle (2, pace == Pace::realTime);
+
+    std::vector<HostedPlugin::TimedChange> timed;
+    for (const auto& c : changes)
+    {
+        auto* parameter = plugin->findParameter (c.name);
+        EXPECT_NE (parameter, nullptr) << c.name;
+        timed.push_back ({ sampleAt (c.seconds), HostedPlugin::TimedChange::Kind::automation, parameter, c.value, 0 });
+    }
+
+    juce::AudioBuffer<float> audio (2, sampleAt (seconds));
+    fillTestSignal (audio, rate);
+    plugin->play (audio, timed, pace == Pace::realTime ? HostedPlugin::pacedSecondsAfterChange : 0.0);
+    return audio;
+}
+
+juce::AudioBuffer<float> input (double seconds)
+{
+    juce::AudioBuffer<float> audio (2, sampleAt (seconds));
+    fillTestSignal (audio, rate);
+    return audio;
+}
+
+float largestStep (const juce::AudioBuffer<float>& audio, double from, double to)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = juce::jmax (1, sampleAt (from)); i < juce::jmin (audio.getNumSamples(), sampleAt (to)); ++i)
+            largest = juce::jmax (largest, std::abs (audio.getSample (ch, i) - audio.getSample (ch, i - 1)));
+    return largest;
+}
+
+// The first sample in [from, to) where the two differ, or -1.
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, double from, double to)
+{
+    for (int i = sampleAt (from); i < juce::jmin (a.getNumSamples(), sampleAt (to)); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return i;
+    return -1;
+}
+
+int longestSilence (const juce::AudioBuffer<float>& audio)
+{
+    int longest = 0, run = 0;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        run = audio.getSample (0, i) == 0.0f && audio.getSample (1, i) == 0.0f ? run + 1 : 0;
+        longest = juce::jmax (longest, run);
+    }
+    return longest;
+}
+
+constexpr float fadeAllowance = 0.01f;
+
+juce::String settingOf (const char* name, float value) { return juce::String (name) + "=" + juce::String (value); }
+} // namespace
+
+// The host's bypass, for each model at 1x and 8x: exported, it sounds exactly
+// as the foot switch does at the same moments (the same fade, the same
+// return); once faded out the output is the input. Live, its steps stay at
+// the foot switch's.
+TEST (HostBypass, FadesAsTheFootSwitchDoes)
+{
+    const double length = 1.6, off = 0.5, on = 1.1;
+    const auto dry = input (length);
+
+    for (auto pace : { Pace::offline, Pace::realTime })
+        for (int model = 0; model < 3; ++model)
+            for (int factor : { 0, 3 })
+            {
+                if (pace == Pace::realTime && (model != 1 || factor != 3))
+                    continue;
+
+                const juce::StringArray settings { settingOf ("type", 0.5f * (float) model),
+                                                   settingOf ("oversampling", (float) factor / 3.0f) };
+                const auto label = juce::String (pace == Pace::offline ? "offline" : "live") + ", model "
+                                 + juce::String (model) + ", factor " + juce::String (factor);
+                const auto host = play (settings, { { off, "Bypass", 1.0f }, { on, "Bypass", 0.0f } }, 128, pace, length);
+                const auto foot = play (settings, { { off, "onBypass", 0.0f }, { on, "onBypass", 1.0f } }, 128, pace, length);
+
+                EXPECT_EQ (firstDifference (host, dry, off + 0.006, on), -1) << label << ": the input once faded out";
+                if (pace == Pace::offline)
+                {
+                    EXPECT_EQ (firstDifference (host, foot, 0.0, length), -1) << label;
+                    continue;
+                }
+
+                for (double at : { off, on })
+                    EXPECT_LE (largestStep (host, at - 0.01, at + 0.02), largestStep (foot, at - 0.01, at + 0.02) + fadeAllowance)
+                        << label << " at " << at << " s";
+            }
+}
+
+// The foot switch and the host's bypass in every order, each inside the
+// other's fade or well after it, and the host's bypass during a factor change
+// (fade-out, silence, fade-in) and a model crossfade: no step beyond the
+// steady sounds, and the input once both have settled on bypassed.
+TEST (HostBypass, CombinedWithOtherTransitionsNeverSteps)
+{
+    const double length = 2.0;
+    const auto dry = input (length);
+    const juce::StringArray settings { "type=0.5", "gain=0.8" };
+
+    struct Case
+    {
+        const char* label;
+        std::vector<At> changes;
+        bool endsBypassed;
+    };
+    const Case cases[] = {
+        { "bypass, switch off inside its fade, on, bypass off", { { 0.5, "Bypass", 1 }, { 0.502, "onBypass", 0 }, { 0.9, "onBypass", 1 }, { 0.902, "Bypass", 0 } }, false },
+        { "switch off, bypass inside its fade, switch on", { { 0.5, "onBypass", 0 }, { 0.503, "Bypass", 1 }, { 0.9, "onBypass", 1 } }, true },
+        { "bypass and switch off apart, bypass off first", { { 0.5, "Bypass", 1 }, { 0.6, "onBypass", 0 }, { 0.9, "Bypass", 0 }, { 0.95, "onBypass", 1 } }, false },
+        { "bypass inside a factor change's fade-out", { { 0.5, "oversampling", 1 }, { 0.6, "Bypass", 1 } }, true },
+        { "bypass around a factor change's silence", { { 0.5, "oversampling", 1 }, { 0.748, "Bypass", 1 }, { 0.8, "Bypass", 0 } }, false },
+        { "bypass inside a factor change's fade-in", { { 0.5, "oversampling", 1 }, { 0.9, "Bypass", 1 } }, true },
+        { "bypass inside a model crossfade", { { 0.5, "type", 1 }, { 0.52, "Bypass", 1 }, { 0.6, "Bypass", 0 } }, false },
+    };
+
+    for (int block : { 128, 512 })
+    {
+        float steadyStep = largestStep (dry, 0.3, length);
+        for (const auto* setting : { "type=0.5", "type=1" })
+            for (const auto* factor : { "oversampling=0", "oversampling=1" })
+                steadyStep = juce::jmax (steadyStep, largestStep (play ({ setting, factor, "gain=0.8" }, {}, block, Pace::offline, length), 0.3, length));
+
+        for (const auto& c : cases)
+        {
+            const auto label = juce::String (c.label) + ", block " + juce::String (block);
+            const auto output = play (settings, c.changes, block, Pace::offline, length);
+            EXPECT_LE (largestStep (output, 0.3, length), steadyStep + fadeAllowance) << label;
+            if (c.endsBypassed)
+            {
+                EXPECT_EQ (firstDifference (output, dry, c.changes.back().seconds + 0.006, length), -1) << label;
+            }
+        }
+    }
+}
+
+// Changes that overlap or follow closely, exported at two block sizes and
+// live: model changes in a row, dry/wet moves during crossfades, factor
+// changes in a row. No step beyond the steady settings; the silence of
+// factor changes in a row no longer than a single change's.
+TEST (HostTransitions, ChangesInARowNeverStep)
+{
+    const double length = 1.6;
+
+    struct Case
+    {
+        const char* label;
+        std::vector<At> changes;
+        std::vector<juce::StringArray> steady; // the settings each part of the render holds
+    };
+    const Case cases[] = {
+        { "models 1, 2, 0, 20 ms apart", { { 0.5, "type", 1.0f }, { 0.52, "type", 0.0f } }, { { "type=0.5" }, { "type=1" }, { "type=0" } } },
+        { "models 1, 0, back within 30 ms", { { 0.5, "type", 0.0f }, { 0.53, "type", 0.5f } }, { { "type=0.5" }, { "type=0" } } },
+        { "dry/wet 1 to 0 during a model crossfade", { { 0.5, "type", 1.0f }, { 0.51, "dryWet", 0.0f } },
+          { { "type=0.5" }, { "type=1", "dryWet=0" }, { "type=0.5", "dryWet=0" } } },
+        { "dry/wet 0 to 1 during a knob crossfade", { { 0.5, "dryWet", 0.0f }, { 0.7, "gain", 1.0f }, { 0.705, "dryWet", 1.0f } },
+          { { "type=0.5" }, { "type=0.5", "dryWet=0" }, { "type=0.5", "gain=1" } } },
+        { "1x, 8x, 1x", { { 0.5, "oversampling", 1.0f }, { 0.75, "oversampling", 0.0f } },
+          { { "type=0.5" }, { "type=0.5", "oversampling=1" } } },
+        { "1x, 8x, 2x, 4x", { { 0.3, "oversampling", 1.0f }, { 0.4, "oversampling", 1.0f / 3.0f }, { 0.56, "oversampling", 2.0f / 3.0f } },
+          { { "type=0.5" }, { "type=0.5", "oversampling=1" }, { "type=0.5", "oversampling=0.333333" }, { "type=0.5", "oversampling=0.666667" } } },
+        { "1x, 8x, the switch off in the fade-out", { { 0.5, "oversampling", 1.0f }, { 0.6, "onBypass", 0.0f } }, { { "type=0.5" }, { "type=0.5", "oversampling=1" } } },
+    };
+
+    for (auto pace : { Pace::offline, Pace::realTime })
+        for (int block : { 128, 512 })
+        {
+            if (pace == Pace::realTime && block != 512)
+                continue;
+
+            for (const auto& c : cases)
+            {
+                const auto label = juce::String (c.label) + (pace == Pace::offline ? ", offline" : ", live") + ", block "
+                                 + juce::String (block);
+                float steadyStep = 0.0f;
+                for (const auto& s : c.steady)
+                    steadyStep = juce::jmax (steadyStep, largestStep (play (s, {}, block, Pace::offline, length), 0.3, length));
+                steadyStep = juce::jmax (steadyStep, largestStep (input (length), 0.3, length));
+
+                const auto output = play ({ "type=0.5" }, c.changes, block, pace, length);
+                EXPECT_LE (largestStep (output, 0.3, length), steadyStep + fadeAllowance) << label;
+
+                // One factor change alone is silent for at most the rest of a
+                // block offline, and for at most a timer period or so live.
+                const int silence = longestSilence (output);
+                EXPECT_LE (silence, pace == Pace::offline ? block : sampleAt (0.2)) << label;
+            }
+        }
+}
