@@ -19,14 +19,15 @@ constexpr int length = (int) (1.6 * rate);
 // switchBlock starts (2048 samples at 48 kHz).
 constexpr int switchBlock = 9;
 constexpr int badIndex = switchBlock * blockSize + 400;
-// A switch off is followed by a switch back on here.
+// A switch off or the host's bypass ends here.
 constexpr int backOnBlock = 40;
 
 enum class Fade
 {
     none,
     switchingOn,
-    switchingOffAndOnAgain
+    switchingOffAndOnAgain,
+    hostBypassingAndBack
 };
 
 struct Case
@@ -42,7 +43,7 @@ struct Case
 
 std::string describe (const Case& c)
 {
-    static const char* fades[] = { "steady", "switching on", "switching off and on" };
+    static const char* fades[] = { "steady", "switching on", "switching off and on", "host bypassing and back" };
     return std::string (nameOf (c.bad)) + " at " + std::to_string (1 << c.factor) + "x, model "
            + std::to_string (c.model) + ", dry/wet " + std::to_string (c.dryWet) + ", "
            + (c.channels == 1 ? "mono" : (c.bothChannels ? "both channels" : "left channel")) + ", "
@@ -89,7 +90,7 @@ Channels render (const Case& c, const Channels& input)
     juce::MidiBuffer midi;
     for (int block = 0; block * blockSize < length; ++block)
     {
-        if (block == switchBlock && c.fade != Fade::none)
+        if (block == switchBlock && (c.fade == Fade::switchingOn || c.fade == Fade::switchingOffAndOnAgain))
             setValue (processor.onBypass_, c.fade == Fade::switchingOn ? 1.0f : 0.0f);
         if (block == backOnBlock && c.fade == Fade::switchingOffAndOnAgain)
             setValue (processor.onBypass_, 1.0f);
@@ -102,7 +103,10 @@ Channels render (const Case& c, const Channels& input)
 
         {
             const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (buffer, midi);
+            if (c.fade == Fade::hostBypassingAndBack && block >= switchBlock && block < backOnBlock)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
         }
 
         for (int ch = 0; ch < c.channels; ++ch)
@@ -130,6 +134,7 @@ TEST (ProcessorBadInput, OneBadSampleNeitherLeaksNorLingers)
     constexpr auto steady = Fade::none;
     constexpr auto on = Fade::switchingOn;
     constexpr auto offAndOn = Fade::switchingOffAndOnAgain;
+    constexpr auto hostBypass = Fade::hostBypassingAndBack;
 
     const Case cases[] = {
         // bad       factor model dry/wet ch  both   fade
@@ -152,6 +157,8 @@ TEST (ProcessorBadInput, OneBadSampleNeitherLeaksNorLingers)
         { minusInf,  3,     1,    1.0f,   1,  false, on },
         { plusMax,   0,     2,    1.0f,   2,  true,  on },
         { nan,       3,     0,    0.5f,   2,  true,  offAndOn },
+        { nan,       3,     1,    0.5f,   2,  false, hostBypass },
+        { plusMax,   0,     0,    1.0f,   1,  false, hostBypass },
     };
 
     for (const auto& c : cases)
