@@ -1,6 +1,7 @@
 #include "models/HKDistortion.h"
 
 #include "dsp/NonRealtimeSection.h"
+#include "dsp/SampleGuard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -966,6 +967,11 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
 
     const int n = std::max (numSamples, 0);
 
+    // Before anything reads the block: a NaN or an infinity passes, fades
+    // and feeds the effect as silence.
+    for (int c = 0; c < NumChannels; ++c)
+        SampleGuard::apply (channels[c], n, SampleGuard::finiteLimit);
+
     if (nonRealtime_.load (std::memory_order_acquire))
         finishDeferredWorkNow();
 
@@ -1052,6 +1058,11 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
 template <int NumChannels>
 void HKDistortion::processEffect (float* const* channels, int n)
 {
+    // What the effect takes in is limited, so that its float stages stay
+    // finite and its filters recover; a bypass passes every finite sample.
+    for (int c = 0; c < NumChannels; ++c)
+        SampleGuard::apply (channels[c], n, SampleGuard::effectLimit);
+
     float* dry[2] = { dryBufferLeft_.get(), dryBufferRight_.get() };
 
     for (int c = 0; c < NumChannels; ++c)

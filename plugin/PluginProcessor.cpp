@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/SampleGuard.h"
 #include "plugin/ProductInfo.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -85,6 +86,14 @@ thread_local int replacementDepth = 0;
 float toNormalised (float value) noexcept
 {
     return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+}
+
+// Audio that passes the effect by: every finite sample as it came, a NaN or
+// an infinity as silence.
+void silenceNonFinite (juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        SampleGuard::apply (buffer.getWritePointer (channel), buffer.getNumSamples(), SampleGuard::finiteLimit);
 }
 } // namespace
 
@@ -270,7 +279,10 @@ void VorlakeHalvendrickAudioProcessor::process (juce::AudioBuffer<float>& buffer
         buffer.clear (channel, 0, numSamples);
 
     if (! isPrepared_.load (std::memory_order_acquire))
+    {
+        silenceNonFinite (buffer);
         return;
+    }
 
     blockRunning_.store (true, std::memory_order_seq_cst);
     const juce::ScopeGuard blockEnded { [this] { blockRunning_.store (false, std::memory_order_release); } };
@@ -278,7 +290,9 @@ void VorlakeHalvendrickAudioProcessor::process (juce::AudioBuffer<float>& buffer
     // Host-bypassed, a suspended block passes the input, as the host expects.
     if (blocksSuspended_.load (std::memory_order_seq_cst) || isSuspended())
     {
-        if (! hostBypassed)
+        if (hostBypassed)
+            silenceNonFinite (buffer);
+        else
             for (int channel = 0; channel < numOutputs; ++channel)
                 buffer.clear (channel, 0, numSamples);
         return;

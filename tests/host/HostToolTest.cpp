@@ -1,3 +1,4 @@
+#include "../common/BadSamples.h"
 #include "HostCommands.h"
 #include "HostTestFiles.h"
 #include "HostedPlugin.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace HostTestFiles;
 
@@ -425,4 +428,76 @@ TEST (HostToolPrograms, SwitchesWhilePlayingShowTheirValuesAndKeepEdits)
             energy += (double) reference.getSample (ch, i) * reference.getSample (ch, i);
         }
     EXPECT_LT (10.0 * std::log10 (juce::jmax (1.0e-30, error2) / energy), -60.0);
+}
+
+// Float WAV files holding NaN, infinities and +-FLT_MAX, rendered through the
+// bundle offline at full gain and input volume: the tool reads and renders
+// them, and the output is as through the processor (see ProcessorBadInput).
+TEST (HostToolBadInput, FloatWavWithNaNAndInfinitiesRendersClean)
+{
+    using namespace BadSamples;
+
+    struct Case
+    {
+        Bad bad;
+        const char* type;
+        const char* oversampling;
+        const char* dryWet;
+        bool bothChannels;
+    };
+    const Case cases[] = {
+        { Bad::nan, "0", "0", "1", false },
+        { Bad::plusInfinity, "0.5", "1", "0", true },
+        { Bad::minusInfinity, "1", "1", "0.5", false },
+        { Bad::plusMax, "0.5", "0", "1", true },
+        { Bad::minusMax, "0", "1", "1", false },
+    };
+
+    ScratchFolder scratch;
+    const int length = (int) (1.6 * rate);
+    const int badIndex = 5000;
+    juce::AudioBuffer<float> clean (2, length);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            clean.setSample (ch, i, signalAt (ch, i, rate));
+
+    for (const auto& c : cases)
+    {
+        const auto label = juce::String (nameOf (c.bad)) + " type=" + c.type + " oversampling=" + c.oversampling
+                           + " dryWet=" + c.dryWet + (c.bothChannels ? " both channels" : " left channel");
+        SCOPED_TRACE (label);
+
+        const juce::StringArray settings { "--param", "inputVol=1",     "--param", "gain=1",
+                                           "--param", juce::String ("type=") + c.type,
+                                           "--param", juce::String ("oversampling=") + c.oversampling,
+                                           "--param", juce::String ("dryWet=") + c.dryWet };
+        writeWav (scratch.path ("in.wav"), clean);
+        ASSERT_EQ (render (scratch, "clean.wav", offline (settings)), 0);
+
+        auto damaged = clean;
+        const int hit = c.bothChannels ? 2 : 1;
+        for (int ch = 0; ch < hit; ++ch)
+            damaged.setSample (ch, badIndex, valueOf (c.bad));
+        writeWav (scratch.path ("in.wav"), damaged);
+        const auto written = readWav (scratch.path ("in.wav"));
+        ASSERT_EQ (std::memcmp (written.getReadPointer (0), damaged.getReadPointer (0), (size_t) length * sizeof (float)), 0)
+            << "the WAV file does not hold the bad sample";
+        ASSERT_EQ (render (scratch, "damaged.wav", offline (settings)), 0);
+
+        const auto damagedOut = readWav (scratch.path ("damaged.wav"));
+        const auto cleanOut = readWav (scratch.path ("clean.wav"));
+        ASSERT_EQ (damagedOut.getNumSamples(), length);
+        ASSERT_EQ (cleanOut.getNumSamples(), length);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const std::vector<float> out (damagedOut.getReadPointer (ch), damagedOut.getReadPointer (ch) + length);
+            const std::vector<float> reference (cleanOut.getReadPointer (ch), cleanOut.getReadPointer (ch) + length);
+            if (ch < hit)
+                expectRecovered (out, reference, badIndex, c.bad, rate, (label + ", channel " + juce::String (ch)).toStdString());
+            else
+                EXPECT_EQ (std::memcmp (out.data(), reference.data(), (size_t) length * sizeof (float)), 0)
+                    << "the other channel changed";
+        }
+    }
 }
