@@ -265,14 +265,18 @@ void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     blockRunning_.store (true, std::memory_order_seq_cst);
     const juce::ScopeGuard blockEnded { [this] { blockRunning_.store (false, std::memory_order_release); } };
 
-    if (blocksSuspended_.load (std::memory_order_seq_cst) || isSuspended())
+    const bool offline = isNonRealtime();
+
+    // In real time a replacement under way mutes the block. Offline the block
+    // waits for it below, also for one begun while the host still played in
+    // real time, so that an export never starts with silence that depends on
+    // timing.
+    if ((! offline && blocksSuspended_.load (std::memory_order_seq_cst)) || isSuspended())
     {
         for (int channel = 0; channel < numOutputs; ++channel)
             buffer.clear (channel, 0, numSamples);
         return;
     }
-
-    const bool offline = isNonRealtime();
 
     if (offline)
     {

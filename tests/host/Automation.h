@@ -47,6 +47,10 @@ struct Timing
     // Process calls with at least one of those waits, and the first of them.
     int callsThatWaited = 0;
     int firstCallThatWaited = -1;
+    // The most times a single call was switched out while it could still run:
+    // preemption does it now and then, a loop that yields while it waits
+    // again and again.
+    long mostInvoluntarySwitches = 0;
     int calls = 0;
 };
 
@@ -56,6 +60,9 @@ struct Live
     // No block starts before its time in the audio, as when an audio device
     // paces the host.
     bool pacedInRealTime = false;
+    // Blocks processed back to back in each period of the device, as a host
+    // does that cuts the device's buffer into smaller blocks.
+    int blocksPerDeviceBuffer = 1;
     // The host's transport. JUCE's VST3 wrapper applies the copy of a change
     // that the host gives the plug-in's controller only while it is stopped.
     bool transportPlaying = false;
