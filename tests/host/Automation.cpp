@@ -183,9 +183,16 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
             const bool counted = block > 0 || live.countFirstCall;
             if (counted)
             {
-                timing.mostCpuSeconds = juce::jmax (timing.mostCpuSeconds, cpuSecondsOfThisThread() - cpuBefore);
-                timing.mostInvoluntarySwitches = juce::jmax (timing.mostInvoluntarySwitches,
-                                                             involuntarySwitchesOfThisThread() - preemptionsBefore);
+                const double cpu = cpuSecondsOfThisThread() - cpuBefore;
+                const long switches = involuntarySwitchesOfThisThread() - preemptionsBefore;
+                if (cpu > timing.mostCpuSeconds)
+                {
+                    timing.mostCpuSeconds = cpu;
+                    timing.callWithMostCpu = block;
+                }
+                timing.mostInvoluntarySwitches = juce::jmax (timing.mostInvoluntarySwitches, switches);
+                timing.mostSwitchesBeyondPreemption = juce::jmax (timing.mostSwitchesBeyondPreemption,
+                                                                  switches - 10 - (long) (cpu / 0.5e-3));
             }
             const long waits = counted ? voluntarySwitchesOfThisThread() - switchesBefore : 0;
             timing.waits += waits;

@@ -40,6 +40,7 @@ struct Timing
     // The most processor time a single call used: on a busy machine the
     // longest call is often just preempted.
     double mostCpuSeconds = 0.0;
+    int callWithMostCpu = -1;
     double totalSeconds = 0.0;
     // Times the audio thread gave up the processor inside a process call,
     // which only a wait does (being preempted on a busy machine does not count).
@@ -47,10 +48,16 @@ struct Timing
     // Process calls with at least one of those waits, and the first of them.
     int callsThatWaited = 0;
     int firstCallThatWaited = -1;
-    // The most times a single call was switched out while it could still run:
-    // preemption does it now and then, a loop that yields while it waits
-    // again and again.
+    // The most times a single call was switched out while it could still run,
+    // and the most beyond what preemption explains. The scheduler preempts a
+    // running thread about once per slice it lets it run (0.75 ms or more),
+    // and now and then for a thread it wakes: a call is allowed 10 switches
+    // plus one per 0.5 ms of its processor time (with the host's threads on
+    // one processor busy with other work, calls of 1 ms were switched out up
+    // to 7 times). A loop that yields while it waits is switched out each time
+    // another thread can run, using next to no time of its own.
     long mostInvoluntarySwitches = 0;
+    long mostSwitchesBeyondPreemption = 0;
     int calls = 0;
 };
 

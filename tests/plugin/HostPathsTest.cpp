@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <utility>
 
 using namespace PluginTest;
 
@@ -337,6 +338,49 @@ TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeOnTheMessageThread)
         EXPECT_EQ (log.count.load(), c.expectedAnnouncements);
         for (int k = 0; k < numParameters; ++k)
             EXPECT_NEAR (processor.getParameters()[k]->getValue(), processor.getProgramValue (k), 1.0e-5f) << k;
+    }
+}
+
+// The host's audio thread holds the callback lock around every block, and a
+// host may stall inside one. A program change, page switch, restore or
+// preset load made meanwhile on another thread finishes without that lock: it
+// never hands the audio thread a lock held by a thread that is not running.
+TEST (ProcessorRealTime, ReplacementsNeverTakeTheCallbackLock)
+{
+    VorlakeHalvendrickAudioProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::MemoryBlock session;
+    processor.getStateInformation (session);
+    const auto preset = processor.createPatchXml (true);
+
+    const std::pair<const char*, std::function<void()>> replacements[] = {
+        { "program change", [&] { processor.setCurrentProgram (3); } },
+        { "page switch", [&] { processor.switchPage (1); } },
+        { "state restore", [&] { processor.setStateInformation (session.getData(), (int) session.getSize()); } },
+        { "preset load", [&] { processor.loadPresetFile (preset.get(), "Stalled.qvhkp"); } },
+    };
+
+    for (const auto& [what, replace] : replacements)
+    {
+        SCOPED_TRACE (what);
+        std::atomic<bool> locked { false }, done { false };
+        std::thread stalledBlock ([&]
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            locked = true;
+            for (int waited = 0; waited < 10000 && ! done.load(); ++waited)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        });
+        while (! locked.load())
+            std::this_thread::yield();
+
+        std::thread replacing ([&] { replace(); done = true; });
+        for (int waited = 0; waited < 10000 && ! done.load(); ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        EXPECT_TRUE (done.load()) << "waited for the callback lock";
+        stalledBlock.join();
+        replacing.join();
     }
 }
 
