@@ -14,7 +14,6 @@
 #include <cmath>
 #include <functional>
 #include <thread>
-#include <utility>
 
 using namespace PluginTest;
 
@@ -353,16 +352,21 @@ TEST (ProcessorRealTime, ReplacementsNeverTakeTheCallbackLock)
     processor.getStateInformation (session);
     const auto preset = processor.createPatchXml (true);
 
-    const std::pair<const char*, std::function<void()>> replacements[] = {
+    struct Replacement
+    {
+        const char* what;
+        std::function<void()> replace;
+    };
+    const Replacement replacements[] = {
         { "program change", [&] { processor.setCurrentProgram (3); } },
         { "page switch", [&] { processor.switchPage (1); } },
         { "state restore", [&] { processor.setStateInformation (session.getData(), (int) session.getSize()); } },
         { "preset load", [&] { processor.loadPresetFile (preset.get(), "Stalled.qvhkp"); } },
     };
 
-    for (const auto& [what, replace] : replacements)
+    for (const auto& r : replacements)
     {
-        SCOPED_TRACE (what);
+        SCOPED_TRACE (r.what);
         std::atomic<bool> locked { false }, done { false };
         std::thread stalledBlock ([&]
         {
@@ -374,7 +378,7 @@ TEST (ProcessorRealTime, ReplacementsNeverTakeTheCallbackLock)
         while (! locked.load())
             std::this_thread::yield();
 
-        std::thread replacing ([&] { replace(); done = true; });
+        std::thread replacing ([&] { r.replace(); done = true; });
         for (int waited = 0; waited < 10000 && ! done.load(); ++waited)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
