@@ -367,22 +367,23 @@ TEST (ProcessorRealTime, ReplacementsNeverTakeTheCallbackLock)
     for (const auto& r : replacements)
     {
         SCOPED_TRACE (r.what);
-        std::atomic<bool> locked { false }, done { false };
+        std::atomic<bool> locked { false }, done { false }, resume { false };
         std::thread stalledBlock ([&]
         {
             const juce::ScopedLock lock (processor.getCallbackLock());
             locked = true;
-            for (int waited = 0; waited < 10000 && ! done.load(); ++waited)
+            while (! resume.load())
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
         });
         while (! locked.load())
             std::this_thread::yield();
 
         std::thread replacing ([&] { r.replace(); done = true; });
-        for (int waited = 0; waited < 10000 && ! done.load(); ++waited)
+        for (int waited = 0; waited < 5000 && ! done.load(); ++waited)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
         EXPECT_TRUE (done.load()) << "waited for the callback lock";
+        resume = true;
         stalledBlock.join();
         replacing.join();
     }
