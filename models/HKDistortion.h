@@ -60,9 +60,10 @@ public:
     HKDistortion();
     ~HKDistortion() override;
 
-    // How a normalised on/off value is heard: on only above one half. Anything
-    // that stores or reports the switch follows this rule.
-    static constexpr bool isOnValue (float value) noexcept { return value > 0.5f; }
+    // How a normalised on/off value is heard: on from one half up, as the host
+    // and JUCE's boolean parameter read it. Anything that stores or reports
+    // the switch follows this rule.
+    static constexpr bool isOnValue (float value) noexcept { return value >= 0.5f; }
 
     HKDistortion (const HKDistortion&) = delete;
     HKDistortion& operator= (const HKDistortion&) = delete;

@@ -203,24 +203,7 @@ int VorlakeHalvendrickAudioProcessor::loadPatchXml (const juce::XmlElement* docu
         return patchNotLoaded;
 
     if (singlePreset)
-    {
-        if (! document->hasTagName (rootTag))
-            return patchNotLoaded;
-
-        const auto* properties = document->getChildByName (propertiesTag);
-        if (properties == nullptr)
-            return patchNotLoaded;
-
-        if (attributeAt (*properties, 0) != productIdentifier)
-            return otherProduct;
-
-        const ReplacementScope scope (*this);
-        beginValueReplacement();
-        applyValueElements (properties->getFirstChildElement());
-        endValueReplacement();
-
-        return attributeAt (*properties, 2).getDoubleValue() > 1.0 ? newerPresetVersion : presetApplied;
-    }
+        return applyPresetDocument (*document, nullptr);
 
     if (! document->hasTagName (rootTag))
         return stateRestored;
@@ -269,6 +252,39 @@ int VorlakeHalvendrickAudioProcessor::loadPatchXml (const juce::XmlElement* docu
     setCurrentProgram (rememberedProgram);
 
     return stateRestored;
+}
+
+int VorlakeHalvendrickAudioProcessor::loadPresetFile (const juce::XmlElement* document, const juce::String& path)
+{
+    return document != nullptr ? applyPresetDocument (*document, &path) : patchNotLoaded;
+}
+
+int VorlakeHalvendrickAudioProcessor::applyPresetDocument (const juce::XmlElement& document, const juce::String* path)
+{
+    if (! document.hasTagName (rootTag))
+        return patchNotLoaded;
+
+    const auto* properties = document.getChildByName (propertiesTag);
+    if (properties == nullptr)
+        return patchNotLoaded;
+
+    if (attributeAt (*properties, 0) != productIdentifier)
+        return otherProduct;
+
+    // The program cannot change while the scope holds the replacement lock.
+    const ReplacementScope scope (*this);
+    beginValueReplacement();
+
+    if (path != nullptr)
+    {
+        auto& slot = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
+        slot.setPresetPath (slot.activePage(), *path);
+    }
+
+    applyValueElements (properties->getFirstChildElement());
+    endValueReplacement();
+
+    return attributeAt (*properties, 2).getDoubleValue() > 1.0 ? newerPresetVersion : presetApplied;
 }
 
 void VorlakeHalvendrickAudioProcessor::applyValueElements (const juce::XmlElement* first)

@@ -287,8 +287,13 @@ void VorlakeHalvendrickAudioProcessor::process (juce::AudioBuffer<float>& buffer
     blockRunning_.store (true, std::memory_order_seq_cst);
     const juce::ScopeGuard blockEnded { [this] { blockRunning_.store (false, std::memory_order_release); } };
 
-    // Host-bypassed, a suspended block passes the input, as the host expects.
-    if (blocksSuspended_.load (std::memory_order_seq_cst) || isSuspended())
+    const bool offline = isNonRealtime();
+
+    // In real time a replacement under way mutes the block (host-bypassed, it
+    // passes the input, as the host expects). Offline the block waits for it
+    // below, also for one begun while the host still played in real time, so
+    // that an export never starts with silence that depends on timing.
+    if ((! offline && blocksSuspended_.load (std::memory_order_seq_cst)) || isSuspended())
     {
         if (hostBypassed)
             silenceNonFinite (buffer);
@@ -299,8 +304,6 @@ void VorlakeHalvendrickAudioProcessor::process (juce::AudioBuffer<float>& buffer
     }
 
     distortion_.setHostBypassed (hostBypassed);
-
-    const bool offline = isNonRealtime();
 
     if (offline)
     {

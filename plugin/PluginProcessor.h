@@ -149,6 +149,11 @@ public:
     void addValueElements (juce::XmlElement& parent, int program, int page) const;
     void addValueElement (juce::XmlElement& parent, int program, int page, int index, int numSteps, bool isDiscrete) const;
     int loadPatchXml (const juce::XmlElement* document, bool singlePreset);
+    // A preset file's document applied to the current program's active page,
+    // which takes the file's path in the same replacement, before the host is
+    // told: a host that reads the program name then gets the new one. A
+    // document that is not applied leaves name and values as they were.
+    int loadPresetFile (const juce::XmlElement* document, const juce::String& path);
     void applyValueElements (const juce::XmlElement* first);
     void storeValueElements (const juce::XmlElement* first, int program, int page);
     bool differsFromPatchXml (const juce::XmlElement* document) const;
@@ -240,6 +245,8 @@ private:
     juce::AudioProcessorParameter* getParameterAt (int index) const;
     int findParameterByName (const juce::String& name) const;
     float decodeValueElement (const juce::XmlElement& element, const ParameterInfo& info) const;
+    // A preset file's document applied; the page takes path when one is given.
+    int applyPresetDocument (const juce::XmlElement& document, const juce::String* path);
 
     std::recursive_mutex replacementLock_;
     // Set by the outermost ReplacementScope (under the lock): offline, the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -175,6 +176,39 @@ TEST_F (EditorBindings, RefreshShowsHostChangesWithoutWritingAnyParameter)
     editor->gainKnob_->setValue (0.7, juce::dontSendNotification);
     editor->timerCallback();
     EXPECT_FLOAT_EQ ((float) editor->gainKnob_->getValue(), 0.7f);
+}
+
+// The foot switch shows what plays, for any value a host may send between
+// off and on: on from one half, as the host shows it.
+TEST_F (EditorBindings, FootSwitchShowsWhatPlays)
+{
+    constexpr int blockSize = 256;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize), input;
+    juce::MidiBuffer midi;
+
+    for (const float value : { 0.5f, 0.4999f, 0.75f, 0.0f })
+    {
+        processor.onBypass_->setValueNotifyingHost (value);
+        editor->timerCallback();
+
+        // Past the on/off fade, a switched-off effect passes its input unchanged.
+        bool passesInput = true;
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.5f * std::sin (0.03f * (float) (block * blockSize + i)));
+            input.makeCopyOf (buffer);
+            processor.processBlock (buffer, midi);
+            passesInput = true;
+            for (int i = 0; i < blockSize; ++i)
+                passesInput = passesInput && buffer.getSample (0, i) == input.getSample (0, i);
+        }
+
+        EXPECT_EQ (editor->onSwitch_->getToggleState(), ! passesInput) << value;
+        EXPECT_EQ (passesInput, value < 0.5f) << value;
+    }
 }
 
 namespace

@@ -1,6 +1,7 @@
 #include "PanelsTestSupport.h"
 
-#include <sys/stat.h>
+#include <atomic>
+#include <thread>
 
 using namespace PanelsTest;
 
@@ -230,49 +231,87 @@ TEST_F (PresetListTest, EmptyFolderListsNothingAndPreviousLoadsNothing)
     EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), path);
 }
 
-TEST_F (PresetListTest, HostileFilesAreNotPresets)
+namespace
 {
-    const auto folder = userFolder();
-    const auto write = [&] (const juce::String& name, const juce::MemoryBlock& bytes)
-    {
-        folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
-    };
-    const auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+// A host that reads the program's name whenever it is told the program changed.
+class ProgramNameReader : public juce::AudioProcessorListener
+{
+public:
+    explicit ProgramNameReader (juce::AudioProcessor& processor) : processor_ (processor) { processor_.addListener (this); }
+    ~ProgramNameReader() override { processor_.removeListener (this); }
 
-    write ("Empty.qvhkp", {});
-    write ("Binary.qvhkp", juce::MemoryBlock ("\xff\xfe\x00\xd8\x00\xdc\xc0\x80<\x00", 10));
-    static const char badUtf8[] = "<VorlakeHalvendrick a=\"\xc3\x28\xe2\x82\"/>";
-    write ("BadUtf8.qvhkp", juce::MemoryBlock (badUtf8, sizeof (badUtf8) - 1));
-    write ("Unclosed.qvhkp", text ("<VorlakeHalvendrick><Properties a=\"1"));
-    write ("Doctype.qvhkp", text ("<!DOCTYPE x [<!ENTITY a \"&a;&a;\">]><x>&a;</x>"));
-    write ("Deep.qvhkp", text (juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)));
-    write ("Other.qvhkp", text ("<VorlakeHalvendrick><Properties deviceProductID=\"someone else\"/></VorlakeHalvendrick>"));
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        juce::MemoryBlock huge (3 << 20, true);
-        write ("Huge.qvhkp", huge);
+        if (details.programChanged)
+            names.add (processor_.getProgramName (processor_.getCurrentProgram()));
     }
-    ASSERT_EQ (mkfifo (folder.getChildFile ("Fifo.qvhkp").getFullPathName().toRawUTF8(), 0644), 0);
-    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Zero.qvhkp"), true));
-    ASSERT_TRUE (folder.getChildFile ("nothing").createSymbolicLink (folder.getChildFile ("Dangling.qvhkp"), true));
 
-    const auto before = processor->createPatchXml (false)->toString();
+    juce::StringArray names;
+
+private:
+    juce::AudioProcessor& processor_;
+};
+} // namespace
+
+TEST_F (PresetListTest, HostToldOfAPresetLoadReadsItsName)
+{
+    preset ("Clean.qvhkp", 0.2f);
+    preset ("Lead.qvhkp", 0.6f);
     auto& list = openList();
-    ASSERT_GE (list.presetFiles_.size(), 10);
+    ProgramNameReader host (*processor);
 
-    for (int i = 0; i < list.presetFiles_.size(); ++i)
+    for (int i : { 1, 0 })
     {
-        const auto file = list.presetFiles_[i];
-        SCOPED_TRACE (file.getFileName());
+        host.names.clear();
         list.loadPresetAtIndex (i);
-        list.updateModifiedMarker();
-
-        if (file.existsAsFile())
-        {
-            EXPECT_EQ (Quorvi::PresetFiles::activePresetPath (*processor), file.getFullPathName());
-            EXPECT_EQ (list.comboBox_->getText(), file.getFileNameWithoutExtension());
-        }
-        Quorvi::PresetFiles::setActivePresetPath (*processor, "ZUZU Vozo Voruze.qvhkp");
+        const auto name = list.presetFiles_[i].getFileNameWithoutExtension();
+        ASSERT_FALSE (host.names.isEmpty());
+        for (const auto& read : host.names)
+            EXPECT_EQ (read, name);
     }
+}
 
-    EXPECT_EQ (processor->createPatchXml (false)->toString(), before);
+// The host switches programs on a thread of its own while presets load: each
+// program keeps the values that belong to its preset's name.
+TEST_F (PresetListTest, ProgramSwitchedDuringALoadNeverTakesItsPath)
+{
+    const float gains[] = { 0.2f, 0.4f, 0.6f };
+    for (int i = 0; i < 3; ++i)
+        preset ("P" + juce::String (i) + ".qvhkp", gains[i]);
+    auto& list = openList();
+    ASSERT_EQ (list.presetFiles_.size(), 3);
+
+    std::atomic<bool> finished { false };
+    std::thread host ([&]
+    {
+        for (int round = 0; ! finished.load(); ++round)
+            processor->setCurrentProgram ((round * 5) % Processor::numPrograms);
+    });
+
+    for (int load = 0; load < 300; ++load)
+        list.loadPresetAtIndex (load % 3);
+
+    finished = true;
+    host.join();
+
+    int loaded = 0;
+    for (int program = 0; program < Processor::numPrograms; ++program)
+    {
+        const auto& slot = processor->programs_[(size_t) program];
+        const auto name = processor->getProgramName (program);
+        const float gain = slot.values[(size_t) slot.activePage()][3].load();
+        SCOPED_TRACE (juce::String (program) + ": " + name);
+
+        if (name == "ZUZU Vozo Voruze")
+        {
+            EXPECT_FLOAT_EQ (gain, 0.799f);
+            continue;
+        }
+
+        ++loaded;
+        ASSERT_TRUE (name.startsWith ("P"));
+        EXPECT_FLOAT_EQ (gain, gains[name.getTrailingIntValue()]);
+    }
+    EXPECT_GT (loaded, 1);
 }

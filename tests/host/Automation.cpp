@@ -157,7 +157,7 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
 
         for (int start = 0, block = 0; start < buffer.getNumSamples(); start += blockSize, ++block)
         {
-            if (live.pacedInRealTime)
+            if (live.pacedInRealTime && block % juce::jmax (1, live.blocksPerDeviceBuffer) == 0)
                 std::this_thread::sleep_until (started + std::chrono::duration<double> (block * blockSeconds));
 
             const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
@@ -175,12 +175,26 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
 
             midi.clear();
             const long switchesBefore = voluntarySwitchesOfThisThread();
+            const long preemptionsBefore = involuntarySwitchesOfThisThread();
             const double cpuBefore = cpuSecondsOfThisThread();
             const auto before = juce::Time::getHighResolutionTicks();
             instance.processBlock (view, midi);
             const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
-            timing.mostCpuSeconds = juce::jmax (timing.mostCpuSeconds, cpuSecondsOfThisThread() - cpuBefore);
-            const long waits = block > 0 || live.countFirstCall ? voluntarySwitchesOfThisThread() - switchesBefore : 0;
+            const bool counted = block > 0 || live.countFirstCall;
+            if (counted)
+            {
+                const double cpu = cpuSecondsOfThisThread() - cpuBefore;
+                const long switches = involuntarySwitchesOfThisThread() - preemptionsBefore;
+                if (cpu > timing.mostCpuSeconds)
+                {
+                    timing.mostCpuSeconds = cpu;
+                    timing.callWithMostCpu = block;
+                }
+                timing.mostInvoluntarySwitches = juce::jmax (timing.mostInvoluntarySwitches, switches);
+                timing.mostSwitchesBeyondPreemption = juce::jmax (timing.mostSwitchesBeyondPreemption,
+                                                                  switches - 10 - (long) (cpu / 0.5e-3));
+            }
+            const long waits = counted ? voluntarySwitchesOfThisThread() - switchesBefore : 0;
             timing.waits += waits;
             if (waits > 0 && timing.callsThatWaited++ == 0)
                 timing.firstCallThatWaited = block;

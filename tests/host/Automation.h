@@ -40,6 +40,7 @@ struct Timing
     // The most processor time a single call used: on a busy machine the
     // longest call is often just preempted.
     double mostCpuSeconds = 0.0;
+    int callWithMostCpu = -1;
     double totalSeconds = 0.0;
     // Times the audio thread gave up the processor inside a process call,
     // which only a wait does (being preempted on a busy machine does not count).
@@ -47,6 +48,16 @@ struct Timing
     // Process calls with at least one of those waits, and the first of them.
     int callsThatWaited = 0;
     int firstCallThatWaited = -1;
+    // The most times a single call was switched out while it could still run,
+    // and the most beyond what preemption explains. The scheduler preempts a
+    // running thread about once per slice it lets it run (0.75 ms or more),
+    // and now and then for a thread it wakes: a call is allowed 10 switches
+    // plus one per 0.5 ms of its processor time (with the host's threads on
+    // one processor busy with other work, calls of 1 ms were switched out up
+    // to 7 times). A loop that yields while it waits is switched out each time
+    // another thread can run, using next to no time of its own.
+    long mostInvoluntarySwitches = 0;
+    long mostSwitchesBeyondPreemption = 0;
     int calls = 0;
 };
 
@@ -56,6 +67,9 @@ struct Live
     // No block starts before its time in the audio, as when an audio device
     // paces the host.
     bool pacedInRealTime = false;
+    // Blocks processed back to back in each period of the device, as a host
+    // does that cuts the device's buffer into smaller blocks.
+    int blocksPerDeviceBuffer = 1;
     // The host's transport. JUCE's VST3 wrapper applies the copy of a change
     // that the host gives the plug-in's controller only while it is stopped.
     bool transportPlaying = false;

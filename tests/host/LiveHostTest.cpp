@@ -10,11 +10,22 @@
 // block and the model stepped now and then. With its transport stopped (or
 // with no transport at all) such a host gives every change to the plug-in
 // twice: inside the next process call and, from its message thread, to the
-// plug-in's controller. No process call may wait for another thread.
+// plug-in's controller. It cuts each 512-sample buffer of its device into
+// blocks of 128, processed back to back. No process call may wait for another
+// thread, whether it sleeps or spins.
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 128;
+constexpr int blocksPerDeviceBuffer = 4;
+
+// A call that waits by spinning uses processor time all along; preemption,
+// however busy the machine, adds none. A block's work takes a few
+// milliseconds at most even on a machine busy with builds (up to 8 ms
+// measured); a call that spins through a program switch or a restore at 8x
+// uses the 20 to 35 ms the switch takes. The bound lies between: a device
+// buffer and a half.
+constexpr double mostCpuSecondsPerCall = 1.5 * blocksPerDeviceBuffer * blockSize / rate;
 
 juce::File bundle()
 {
@@ -82,6 +93,7 @@ TEST_P (LiveHost, NoProcessCallWaits)
     live.pacedInRealTime = true;
     live.transportPlaying = c.transportPlaying;
     live.countFirstCall = false;
+    live.blocksPerDeviceBuffer = blocksPerDeviceBuffer;
 
     juce::MemoryBlock session;
     plugin->instance().getStateInformation (session);
@@ -122,9 +134,14 @@ TEST_P (LiveHost, NoProcessCallWaits)
                        + (timing.callsThatWaited > 0 ? ", the first at call " + juce::String (timing.firstCallThatWaited) : juce::String())
                        + "); the longest call took "
                        + juce::String (1000.0 * timing.longestCallSeconds, 2) + " ms, the most processor time "
-                       + juce::String (1000.0 * timing.mostCpuSeconds, 2) + " ms";
+                       + juce::String (1000.0 * timing.mostCpuSeconds, 2) + " ms (call "
+                       + juce::String (timing.callWithMostCpu) + "); at most "
+                       + juce::String (timing.mostInvoluntarySwitches) + " involuntary switches in a call, "
+                       + juce::String (juce::jmax (0L, timing.mostSwitchesBeyondPreemption)) + " beyond preemption";
     std::cout << c.name << ": " << figures << std::endl;
     EXPECT_EQ (timing.callsThatWaited, 0) << figures;
+    EXPECT_LE (timing.mostCpuSeconds, mostCpuSecondsPerCall) << figures;
+    EXPECT_LE (timing.mostSwitchesBeyondPreemption, 0) << figures;
     EXPECT_EQ (timing.calls, (audio.getNumSamples() + blockSize - 1) / blockSize);
 
     if (c.edit != Edit::none)

@@ -683,7 +683,8 @@ void SelfCheck::checkAutomationOnTheAudioThread()
 }
 
 // The switch at values a host may send between off and on: what the effect
-// does before a save is what it does after the restore. On only above one half.
+// does before a save is what it does after the restore. On from one half, as
+// the host shows it.
 void SelfCheck::checkOnOffStateRoundTrip()
 {
     constexpr double rate = 48000.0;
@@ -704,11 +705,13 @@ void SelfCheck::checkOnOffStateRoundTrip()
     if (auto plugin = open (rate))
     {
         auto* onBypass = plugin->findParameter ("onBypass");
-        if (onBypass != nullptr)
-            std::cout << "     the host shows onBypass at 0.5 as \"" << onBypass->getText (0.5f, 64) << "\"" << std::endl;
+        expect (onBypass != nullptr && onBypass->getText (0.5f, 64) == "On" && onBypass->getText (0.4999f, 64) == "Off",
+                "the host shows the switch on from one half",
+                onBypass != nullptr ? onBypass->getText (0.5f, 64) + " at 0.5, " + onBypass->getText (0.4999f, 64) + " at 0.4999"
+                                    : juce::String ("no onBypass"));
     }
 
-    for (float value : { 0.0f, 0.179f, 0.5f, 0.5000001f, 0.9f, 1.0f })
+    for (float value : { 0.0f, 0.179f, 0.4999f, 0.5f, 0.9f, 1.0f })
     {
         const auto label = "switch at " + juce::String (value, 7);
         auto source = open (rate);
@@ -729,7 +732,7 @@ void SelfCheck::checkOnOffStateRoundTrip()
         settle (*restored, 0.3);
         const bool isOff = passesInput (*restored);
 
-        expect (wasOff == (value <= 0.5f), label + ": the effect is " + (value <= 0.5f ? "off" : "on"));
+        expect (wasOff == (value < 0.5f), label + ": the effect is " + (value < 0.5f ? "off" : "on"));
         expect (isOff == wasOff, label + ": a restored state does what the saved one did",
                 juce::String ("saved ") + (wasOff ? "off" : "on") + ", restored " + (isOff ? "off" : "on"));
     }

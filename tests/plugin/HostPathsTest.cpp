@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -160,6 +162,104 @@ TEST (ProcessorOffline, ChangesLandAtTheNextBlockWhicheverPathBringsThem)
 
 namespace
 {
+// Keeps a restore that announces itself inside its replacement until the
+// render has begun on another thread, and a while longer.
+class RestoreHolder : public juce::AudioProcessorListener
+{
+public:
+    explicit RestoreHolder (juce::AudioProcessor& p) : processor_ (p) { processor_.addListener (this); }
+    ~RestoreHolder() override { processor_.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.programChanged)
+            return;
+
+        underWay = true;
+        while (! renderStarted.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+
+    std::atomic<bool> underWay { false }, renderStarted { false };
+
+private:
+    juce::AudioProcessor& processor_;
+};
+
+// Plays in real time, restores the session (or not), then renders offline.
+// With inFlight the restore runs on a thread of its own and the render starts
+// while it is still under way.
+juce::AudioBuffer<float> renderAfterRealTimeRestore (const juce::MemoryBlock* session, bool inFlight)
+{
+    VorlakeHalvendrickAudioProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> output (2, numBlocks * blockSize), block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    const auto play = [&] (int b)
+    {
+        fillSignal (block, b * blockSize);
+        const HKDistortion::ProcessCallScope processCall (processor.distortion_);
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.processBlock (block, midi);
+    };
+
+    for (int b = 0; b < 8; ++b)
+        play (b);
+
+    RestoreHolder holder (processor);
+    std::thread restore;
+    if (session != nullptr && inFlight)
+    {
+        restore = std::thread ([&] { processor.setStateInformation (session->getData(), (int) session->getSize()); });
+        while (! holder.underWay.load())
+            std::this_thread::yield();
+        holder.renderStarted = true;
+    }
+    else if (session != nullptr)
+    {
+        holder.renderStarted = true;
+        processor.setStateInformation (session->getData(), (int) session->getSize());
+    }
+
+    processor.setNonRealtime (true);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        play (b);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, b * blockSize, block, ch, 0, blockSize);
+    }
+
+    if (restore.joinable())
+        restore.join();
+    return output;
+}
+} // namespace
+
+// A restore begun while the host played in real time and still running when
+// an offline render starts: the render waits for it and is the file it gives
+// after the restore, with the restored values from its first block.
+TEST (ProcessorOffline, RenderStartedDuringARealTimeRestoreWaitsForIt)
+{
+    VorlakeHalvendrickAudioProcessor source;
+    setUpProgram3 (source);
+    source.setCurrentProgram (3);
+    juce::MemoryBlock session;
+    source.getStateInformation (session);
+
+    const auto unrestored = renderAfterRealTimeRestore (nullptr, false);
+    const auto reference = renderAfterRealTimeRestore (&session, false);
+    const int restoredFrom = firstDifference (unrestored, reference);
+    ASSERT_TRUE (restoredFrom >= 0 && restoredFrom < blockSize) << restoredFrom;
+
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ (firstDifference (renderAfterRealTimeRestore (&session, true), reference), -1) << "run " << run;
+}
+
+namespace
+{
 class ProgramChangeLog : public juce::AudioProcessorListener
 {
 public:
@@ -240,13 +340,64 @@ TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeOnTheMessageThread)
     }
 }
 
+// The host's audio thread holds the callback lock around every block, and a
+// host may stall inside one. A program change, page switch, restore or
+// preset load made meanwhile on another thread finishes without that lock: it
+// never hands the audio thread a lock held by a thread that is not running.
+TEST (ProcessorRealTime, ReplacementsNeverTakeTheCallbackLock)
+{
+    VorlakeHalvendrickAudioProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::MemoryBlock session;
+    processor.getStateInformation (session);
+    const auto preset = processor.createPatchXml (true);
+
+    struct Replacement
+    {
+        const char* what;
+        std::function<void()> replace;
+    };
+    const Replacement replacements[] = {
+        { "program change", [&] { processor.setCurrentProgram (3); } },
+        { "page switch", [&] { processor.switchPage (1); } },
+        { "state restore", [&] { processor.setStateInformation (session.getData(), (int) session.getSize()); } },
+        { "preset load", [&] { processor.loadPresetFile (preset.get(), "Stalled.qvhkp"); } },
+    };
+
+    for (const auto& r : replacements)
+    {
+        SCOPED_TRACE (r.what);
+        std::atomic<bool> locked { false }, done { false }, resume { false };
+        std::thread stalledBlock ([&]
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            locked = true;
+            while (! resume.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        });
+        while (! locked.load())
+            std::this_thread::yield();
+
+        std::thread replacing ([&] { r.replace(); done = true; });
+        for (int waited = 0; waited < 5000 && ! done.load(); ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        EXPECT_TRUE (done.load()) << "waited for the callback lock";
+        resume = true;
+        stalledBlock.join();
+        replacing.join();
+    }
+}
+
 // A live host's audio thread, paced by its device and holding the callback
-// lock around each block, brings knob automation in every process call. At
-// the same time the editor sets the model and a knob on the message thread
-// (whose loop turns the plug-in's timers), and a host thread sets the model
-// too and switches programs and pages. Each model change is prepared on the
-// thread that makes it; the audio thread plays on and never waits for it,
-// nor for a switch.
+// lock around each block, brings automation of the knobs and now and then of
+// the model in its process calls. At the same time the editor on the message
+// thread (whose loop turns the plug-in's timers) and a host thread set the
+// same parameters to other values, off the parameters' grid so that each is
+// a real change, and the host thread also switches programs and pages. Each
+// model change is prepared on the thread that makes it; the audio thread
+// plays on and never waits for it, nor for a switch, nor for a parameter
+// another thread is setting.
 TEST (ProcessorRealTime, TheAudioThreadNeverWaitsForWorkOnOtherThreads)
 {
     constexpr int block = 128;
@@ -254,6 +405,12 @@ TEST (ProcessorRealTime, TheAudioThreadNeverWaitsForWorkOnOtherThreads)
     VorlakeHalvendrickAudioProcessor processor;
     *processor.oversampling_ = 3;
     processor.prepareToPlay (48000.0, block);
+
+    // Values between the grid's steps of 0.00001, a different one each time.
+    const auto offGrid = [] (int n, double phase)
+    {
+        return (float) (0.1 + 0.8 * std::abs (std::sin (0.7 * n + phase)) + 3.3e-6);
+    };
 
     std::atomic<bool> finished { false };
     int callsThatWaited = 0;
@@ -271,10 +428,11 @@ TEST (ProcessorRealTime, TheAudioThreadNeverWaitsForWorkOnOtherThreads)
             const long before = voluntarySwitchesOfThisThread();
             {
                 const HKDistortion::ProcessCallScope processCall (processor.distortion_);
-                const auto wave = [b] (double phase) { return (float) (0.5 + 0.3 * std::sin (0.05 * b + phase)); };
-                processor.gain_->setValueNotifyingHost (wave (0.0));
-                processor.low_->setValueNotifyingHost (wave (2.0));
-                processor.level_->setValueNotifyingHost (wave (4.0));
+                processor.gain_->setValueNotifyingHost (offGrid (b, 0.0));
+                processor.low_->setValueNotifyingHost (offGrid (b, 2.0));
+                processor.level_->setValueNotifyingHost (offGrid (b, 4.0));
+                if (b % 97 == 0)
+                    processor.type_->setValueNotifyingHost (0.5f * (float) ((b / 97) % 3));
 
                 const juce::ScopedLock lock (processor.getCallbackLock());
                 processor.processBlock (buffer, midi);
@@ -289,9 +447,12 @@ TEST (ProcessorRealTime, TheAudioThreadNeverWaitsForWorkOnOtherThreads)
     {
         for (int round = 0; ! finished.load(); ++round)
         {
+            processor.gain_->setValueNotifyingHost (offGrid (round, 1.0));
+            processor.level_->setValueNotifyingHost (offGrid (round, 3.0));
+
             switch (round % 3)
             {
-                case 0: processor.type_->setValueNotifyingHost (0.5f * (float) (round % 3)); break;
+                case 0: processor.type_->setValueNotifyingHost (0.5f * (float) ((round / 3) % 3)); break;
                 case 1: processor.setCurrentProgram (round % 12); break;
                 default: processor.switchPage (round % 2); break;
             }
@@ -301,8 +462,9 @@ TEST (ProcessorRealTime, TheAudioThreadNeverWaitsForWorkOnOtherThreads)
 
     for (int round = 0; ! finished.load(); ++round)
     {
-        *processor.type_ = round % 3;
-        *processor.mid_ = (float) (round % 7) / 7.0f;
+        processor.type_->setValueNotifyingHost (offGrid (round, 5.0));
+        processor.low_->setValueNotifyingHost (offGrid (round, 6.0));
+        processor.mid_->setValueNotifyingHost (offGrid (round, 7.0));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
 

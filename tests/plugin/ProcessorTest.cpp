@@ -414,11 +414,11 @@ TEST (ProcessorLifecycle, FixedAnswersToTheHost)
 
 // Whatever in-between value a host sends for the switch, the effect, the
 // stored page value and the saved document agree on one answer, and a saved
-// state reopens as what was playing: on only above one half.
+// state reopens as what was playing: on from one half, as the host shows it.
 TEST (ProcessorOnOff, InBetweenValuesAreStoredAsTheEffectHearsThem)
 {
     struct Case { float sent; bool on; };
-    const Case cases[] = { { 0.0f, false }, { 0.179f, false }, { 0.5f, false }, { 0.5000001f, true },
+    const Case cases[] = { { 0.0f, false }, { 0.179f, false }, { 0.4999f, false }, { 0.49999997f, false }, { 0.5f, true },
                            { 0.9f, true }, { 1.0f, true } };
 
     for (const auto& c : cases)
@@ -431,6 +431,7 @@ TEST (ProcessorOnOff, InBetweenValuesAreStoredAsTheEffectHearsThem)
 
         EXPECT_EQ (processor.getProgramValue (0), c.on ? 1.0f : 0.0f);
         EXPECT_EQ (HKDistortion::isOnValue (valueOf (processor.onBypass_)), c.on);
+        EXPECT_EQ (processor.onBypass_->get(), c.on) << "the host's and the foot switch's reading";
 
         juce::MemoryBlock state;
         processor.getStateInformation (state);

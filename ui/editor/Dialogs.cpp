@@ -17,6 +17,11 @@ juce::String newerPresetVersionMessage()
          + "\nTo use this preset correctly, please install the newest version from: \n" + downloadUrl;
 }
 
+juce::String notAPresetMessage()
+{
+    return "is not a preset of " + displayName;
+}
+
 juce::String overwriteTitle (const juce::String& name)
 {
     return name + " is already exist.";
@@ -64,6 +69,11 @@ void showYesNoBox (const juce::String& title,
 void showNewerPresetVersionMessage (const juce::String& title)
 {
     showOkBox (title, DialogText::newerPresetVersionMessage(), nullptr, {}, juce::MessageBoxIconType::WarningIcon);
+}
+
+void showNotAPresetMessage (const juce::String& title)
+{
+    showOkBox (title, DialogText::notAPresetMessage(), nullptr, {}, juce::MessageBoxIconType::WarningIcon);
 }
 
 void confirmPresetOverwrite (const juce::String& name, juce::Component* associatedComponent, AnswerHandler onAnswer)

@@ -26,6 +26,8 @@ void showYesNoBox (const juce::String& title,
                    AnswerHandler onAnswer);
 
 void showNewerPresetVersionMessage (const juce::String& title);
+// A file chosen as a preset that is none of this product's.
+void showNotAPresetMessage (const juce::String& title);
 void confirmPresetOverwrite (const juce::String& name, juce::Component* associatedComponent, AnswerHandler onAnswer);
 void showUserManualNotFound (juce::Component* associatedComponent);
 
@@ -41,6 +43,7 @@ namespace DialogText
 extern const juce::String displayName;
 extern const juce::String downloadUrl;
 juce::String newerPresetVersionMessage();
+juce::String notAPresetMessage();
 juce::String overwriteTitle (const juce::String& name);
 extern const juce::String overwriteQuestion;
 extern const juce::String userManualNotFound;

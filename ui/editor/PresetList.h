@@ -197,20 +197,22 @@ public:
     void loadPresetAtIndex (int index)
     {
         auto& p = *processor_;
-        PresetFiles::announcePageChange (p);
-
         const auto file = listedFile (index);
+
+        // The page takes the file's path inside the load, and only when the
+        // file is applied; the host is told afterwards, so that whatever it
+        // reads then is the preset in force.
+        const int result = file == juce::File() ? Processor::patchNotLoaded
+                                                : p.loadPresetFile (PresetFiles::read<Processor> (file).get(), file.getFullPathName());
+        PresetFiles::announcePageChange (p);
 
         if (file == juce::File())
             return;
 
-        const auto document = PresetFiles::read<Processor> (file);
-        const int result = p.loadPatchXml (document.get(), true);
-
-        PresetFiles::setActivePresetPath (p, file.getFullPathName());
-
         if (result == Processor::newerPresetVersion)
             showNewerPresetVersionMessage (file.getFileName());
+        else if (result != Processor::presetApplied)
+            showNotAPresetMessage (file.getFileName());
     }
 
     void updateNavigationButtons (int index)

@@ -2,6 +2,8 @@
 
 #include "ui/editor/Dialogs.h"
 
+#include <sys/stat.h>
+
 using namespace PanelsTest;
 
 namespace
@@ -140,6 +142,68 @@ TEST_F (EditorUnderDisplayPanels, NewerPresetIsAppliedAndReported)
 
     pressKey (*alert, juce::KeyPress (juce::KeyPress::escapeKey));
     waitUntilNoModal();
+}
+
+// A file that is no preset of this product (another product's, not a preset
+// document, nothing readable at all) applies nothing, keeps the program's
+// name, and says so in the editor's own message box.
+TEST_F (EditorUnderDisplayPanels, FilesThatAreNoPresetsChangeNothingAndAreReported)
+{
+    const auto folder = userFolder();
+    const auto write = [&] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
+    };
+    const auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+
+    const auto other = writePreset (*processor, folder.getChildFile ("Another Product.qvhkp"), 0.125f);
+    auto document = juce::parseXML (other);
+    ASSERT_NE (document, nullptr);
+    document->getChildByName ("Properties")->setAttribute ("deviceProductID", "com.example.SomethingElse");
+    ASSERT_TRUE (document->writeTo (other));
+
+    write ("Empty.qvhkp", {});
+    write ("Binary.qvhkp", juce::MemoryBlock ("\xff\xfe\x00\xd8\x00\xdc\xc0\x80<\x00", 10));
+    static const char badUtf8[] = "<VorlakeHalvendrick a=\"\xc3\x28\xe2\x82\"/>";
+    write ("BadUtf8.qvhkp", juce::MemoryBlock (badUtf8, sizeof (badUtf8) - 1));
+    write ("Unclosed.qvhkp", text ("<quorviPatch><Properties a=\"1"));
+    write ("Doctype.qvhkp", text ("<!DOCTYPE x [<!ENTITY a \"&a;&a;\">]><x>&a;</x>"));
+    write ("Deep.qvhkp", text (juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)));
+    write ("Other Root.qvhkp", text ("<VorlakeHalvendrick><Properties deviceProductID=\"someone else\"/></VorlakeHalvendrick>"));
+    write ("Huge.qvhkp", juce::MemoryBlock (3 << 20, true));
+    ASSERT_EQ (mkfifo (folder.getChildFile ("Fifo.qvhkp").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Zero.qvhkp"), true));
+    ASSERT_TRUE (folder.getChildFile ("nothing").createSymbolicLink (folder.getChildFile ("Dangling.qvhkp"), true));
+
+    auto& list = *editor->topPanel_->presetList_;
+    list.refreshPresetList();
+    ASSERT_GE (list.presetFiles_.size(), 11);
+    const auto before = processor->createPatchXml (false)->toString();
+    const auto name = processor->getProgramName (0);
+
+    for (int i = 0; i < list.presetFiles_.size(); ++i)
+    {
+        const auto file = list.presetFiles_[i];
+        SCOPED_TRACE (file.getFileName());
+        list.loadPresetAtIndex (i);
+
+        // A link to nothing is no longer there to choose: nothing is said.
+        if (file.existsAsFile())
+        {
+            auto* alert = waitForAlert();
+            ASSERT_NE (alert, nullptr);
+            EXPECT_EQ (alert->getName(), file.getFileName());
+            EXPECT_EQ (alert->getDescription(), file.getFileName() + ". is not a preset of Vorlake Halvendrick");
+            EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+            EXPECT_EQ (&alert->getLookAndFeel(), &editor->getLookAndFeel());
+            pressKey (*alert, juce::KeyPress (juce::KeyPress::returnKey));
+            waitUntilNoModal();
+        }
+
+        list.updateModifiedMarker();
+        EXPECT_EQ (processor->getProgramName (0), name);
+        EXPECT_EQ (processor->createPatchXml (false)->toString(), before);
+    }
 }
 
 TEST_F (EditorUnderDisplayPanels, MenuOpensAndClosingTheEditorDismissesIt)

@@ -59,7 +59,7 @@ bool same (const Stereo& a, const Stereo& b)
 } // namespace
 
 // Each normalised value decodes to the same sound as the plain setting it
-// stands for: on above 0.5; model 2v and factor 3v rounded half to even.
+// stands for: on from 0.5; model 2v and factor 3v rounded half to even.
 TEST (HKDistortionParameters, DecodedValuesSoundLikeTheirSettings)
 {
     struct Row
@@ -69,8 +69,8 @@ TEST (HKDistortionParameters, DecodedValuesSoundLikeTheirSettings)
         const char* what;
     };
     const Row rows[] = {
-        { 0, 0.5f, 0.0f, "0.5 is off" },
-        { 0, 0.5000001f, 1.0f, "just above 0.5 is on" },
+        { 0, 0.5f, 1.0f, "0.5 is on" },
+        { 0, 0.49999997f, 0.0f, "just below 0.5 is off" },
         { 2, 0.25f, 0.0f, "model 0.25 is MDM (0.5 rounds to 0)" },
         { 2, 0.2500001f, 0.5f, "model just above 0.25 is MGM" },
         { 2, 0.75f, 1.0f, "model 0.75 is MSM (1.5 rounds to 2)" },
