@@ -1,10 +1,11 @@
 // The built bundle's whole process call under RealtimeSanitizer, in a live
-// host: the realtime context is marked around the host's call into the
-// bundle, so that JUCE's VST3 wrapper is checked with the plug-in. The
-// sanitizer reports every unsafe call without stopping; the only one allowed
-// is the processor's callback lock that the wrapper takes around the audio,
-// which is JUCE's own and which nothing of the plug-in takes while the host
-// plays.
+// host: the realtime context is marked around the host's processing of a
+// block, so that JUCE's VST3 wrapper is checked with the plug-in. The
+// sanitizer reports every unsafe call without stopping. Those made inside the
+// bundle count; the only one allowed is the processor's callback lock that
+// the wrapper takes around the audio, which is JUCE's own and which nothing
+// of the plug-in takes while the host plays. The host's own (JUCE's hosting
+// code locks its event lists) are not the bundle's.
 #include "../host/HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,9 @@
 extern "C" void __rtsan_realtime_enter();
 extern "C" void __rtsan_realtime_exit();
 
-// Report and go on, so that every unsafe call is listed.
-extern "C" const char* __rtsan_default_options() { return "halt_on_error=0"; }
+// Report and go on, so that every unsafe call is listed, with the names of
+// the functions on its stack.
+extern "C" const char* __rtsan_default_options() { return "halt_on_error=0:external_symbolizer_path=" VH_LLVM_SYMBOLIZER; }
 
 namespace
 {
@@ -72,13 +74,27 @@ private:
     int saved = -1;
 };
 
+juce::StringArray framesOf (const juce::String& report)
+{
+    return juce::StringArray::fromLines (report.fromFirstOccurrenceOf ("#0", true, false).upToFirstOccurrenceOf ("SUMMARY", false, false));
+}
+
+bool isInTheBundle (const juce::String& report)
+{
+    for (const auto& frame : framesOf (report))
+        if (frame.contains (bundle().getFileNameWithoutExtension() + ".so"))
+            return true;
+    return false;
+}
+
 // The callback lock: the wrapper's processAudio takes and leaves the
-// processor's critical section.
+// processor's critical section (whose call may be a jump, leaving no frame).
 bool isTheCallbackLock (const juce::String& report)
 {
-    const auto frames = juce::StringArray::fromLines (report.fromFirstOccurrenceOf ("#0", true, false));
-    return (report.contains ("`pthread_mutex_lock`") || report.contains ("`pthread_mutex_unlock`")) && frames.size() > 2
-           && frames[1].contains ("CriticalSection::") && frames[2].contains ("processAudio");
+    const auto frames = framesOf (report);
+    const auto caller = frames[1].contains ("CriticalSection::") ? frames[2] : frames[1];
+    return (report.contains ("`pthread_mutex_lock`") || report.contains ("`pthread_mutex_unlock`"))
+           && caller.contains ("JuceVST3Component::processAudio");
 }
 
 TEST (RealtimeHost, TheBundlesProcessCallNeitherAllocatesNorLocksButTheCallbackLock)
@@ -157,12 +173,20 @@ TEST (RealtimeHost, TheBundlesProcessCallNeitherAllocatesNorLocksButTheCallbackL
     const auto reports = captured.finish();
 
     juce::StringArray unsafe;
+    int inBundle = 0;
     for (const auto& report : reports)
+    {
+        if (! isInTheBundle (report))
+            continue;
+
+        ++inBundle;
         if (! isTheCallbackLock (report))
             unsafe.add (report);
+    }
 
-    std::cout << reports.size() << " distinct unsafe calls reported, " << unsafe.size() << " other than the callback lock; "
-              << switched << " programs picked in the host's window" << std::endl;
+    std::cout << reports.size() << " distinct unsafe calls reported, " << inBundle << " in the bundle, " << unsafe.size()
+              << " of them other than the callback lock; " << switched << " programs picked in the host's window" << std::endl;
+    EXPECT_GT (inBundle, 0) << "the callback lock was not seen: the sanitizer did not watch the bundle";
     EXPECT_TRUE (unsafe.isEmpty()) << unsafe.joinIntoString ("\n\n");
     EXPECT_EQ (nonFinite.load(), 0);
     EXPECT_GT (switched, 2);
