@@ -235,7 +235,9 @@ TEST_P (ChangeOrder, ThePluginPlaysWhatTheHostShowsAndTheHostShowsItsLastChange)
             const bool copyCameAfterTheSwitch = c.pace == Pace::realTime && c.order == Order::automationThenProgram && gapMs == 0
                                                 && std::abs (shown.value - c.target->automated) <= 1.0e-4f;
             if (! copyCameAfterTheSwitch)
+            {
                 EXPECT_NEAR (shown.value, expected.value, 1.0e-4f) << "the host does not show its last change";
+            }
 
             const double residual = residualDb (audio, steadyRender (*c.target, shown, c.blockSize), compareFrom);
             worstDb = juce::jmax (worstDb, residual);
