@@ -445,6 +445,15 @@ void VorlakeHalvendrickAudioProcessor::programChangedInProcessCall (int program)
     owedProgram_.store ((replacements << 32) | (std::uint64_t) (program + 1), std::memory_order_release);
 }
 
+void VorlakeHalvendrickAudioProcessor::parameterChangedInProcessCall (int index, float value) noexcept
+{
+    if (auto* parameter = getParameterAt (index))
+    {
+        parameter->setValue (value);
+        parameterValueChanged (index, value);
+    }
+}
+
 // The message thread, in real time. Offline the blocks do this work.
 void VorlakeHalvendrickAudioProcessor::finishOwedWork()
 {
@@ -475,34 +484,46 @@ void VorlakeHalvendrickAudioProcessor::switchToOwedProgram (int program, unsigne
     setCurrentProgram (program);
 }
 
-// The listener's bookkeeping, under JUCE's listener lock: it never waits.
+// The bookkeeping of a change, under JUCE's listener lock or in a process
+// call: it never waits.
 void VorlakeHalvendrickAudioProcessor::storeParameterValue (int index, float value)
 {
     if (! juce::isPositiveAndBelow (index, parameterInfos_.size()))
         return;
 
     // The value is stored unless the parameter already holds a newer one from
-    // another thread, whose own call stores it: whichever thread set the
-    // parameter last also stores last, as JUCE calls the listeners of one
-    // parameter one thread at a time.
+    // another thread, whose own call stores it. A process call's change and
+    // another thread's may be booked at once: whichever finds the parameter
+    // changed after its store stores what the parameter then holds, so that
+    // the program ends with the value that plays.
     auto* parameter = getParameterAt (index);
-    const float held = parameter->getValue();
     auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-    const float given = ranged != nullptr && parameterInfos_[index]->numSteps != 0
-                      ? ranged->convertTo0to1 (ranged->convertFrom0to1 (value))
-                      : value;
+    const auto asHeld = [&] (float v)
+    {
+        return ranged != nullptr && parameterInfos_[index]->numSteps != 0 ? ranged->convertTo0to1 (ranged->convertFrom0to1 (v)) : v;
+    };
+
+    const float given = asHeld (value);
+    const float held = parameter->getValue();
     if (held == held && given == given && held != given)
         return;
 
     // An on/off value is kept as 0 or 1, decided as the effect hears it: the
     // host may send anything in between, and the saved state must reload as
     // what was playing.
-    float stored = toNormalised (value);
-    if (parameterInfos_[index]->numSteps == 0)
-        stored = HKDistortion::isOnValue (stored) ? 1.0f : 0.0f;
+    const auto toStored = [&] (float v)
+    {
+        const float normalised = toNormalised (v);
+        return parameterInfos_[index]->numSteps == 0 ? (HKDistortion::isOnValue (normalised) ? 1.0f : 0.0f) : normalised;
+    };
 
     auto& slot = programs_[(size_t) currentProgram_.load (std::memory_order_relaxed)];
-    slot.values[(size_t) slot.activePage()][(size_t) index].store (stored, std::memory_order_relaxed);
+    auto& stored = slot.values[(size_t) slot.activePage()][(size_t) index];
+    stored.store (toStored (value), std::memory_order_relaxed);
+
+    if (const float now = parameter->getValue(); now == now && given == given && now != given)
+        stored.store (toStored (now), std::memory_order_relaxed);
+
     controlsNeedUpdate_.store (true, std::memory_order_relaxed);
 }
 
@@ -688,7 +709,8 @@ void VorlakeHalvendrickAudioProcessor::endValueReplacement()
 
     // The VST3 wrapper answers a program change by giving its controller the
     // values in force, on this thread, and asking the host to read them all
-    // again.
+    // again: at once, or while the host processes, once its next process
+    // call has brought what it queued before the change.
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 

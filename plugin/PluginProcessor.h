@@ -101,7 +101,8 @@ public:
     // it from inside the parameter's setValue (parameterValueSet), on the
     // thread that sets it, before JUCE takes the parameter's listener lock;
     // the program's bookkeeping runs in the listener, under that lock, and
-    // never waits.
+    // never waits. A change that a process call brings takes no such lock:
+    // the wrapper hands it to parameterChangedInProcessCall, which does both.
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     void parameterValueSet (int index);
@@ -112,6 +113,7 @@ public:
     // audio thread hands it to the message thread, where a switch that the
     // host has superseded in the meantime is dropped.
     void programChangedInProcessCall (int program) override;
+    void parameterChangedInProcessCall (int index, float value) noexcept override;
 
     void storeParameterValue (int index, float value);
     void refreshDsp();

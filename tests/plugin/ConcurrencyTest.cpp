@@ -3,12 +3,14 @@
 
 #include "PluginTestSupport.h"
 
+#include "../common/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <thread>
 
 using namespace PluginTest;
@@ -25,7 +27,8 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
 
     // The host's audio thread holds the callback lock around each block, as
     // the framework's plug-in clients do, and delivers automation of its own
-    // before each block, as the VST3 wrapper does inside its process call,
+    // before each block, as the VST3 wrapper does inside its process call
+    // (through the processor's hand-over, not the parameters' listeners),
     // now and then with a program change; now and then the host goes from
     // playing to exporting or back.
     std::thread audio ([&]
@@ -37,11 +40,11 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
         while (! stop.load())
         {
             const HKDistortion::ProcessCallScope processCall (processor.distortion_);
-            processor.getParameters()[random.nextInt (numParameters)]->setValueNotifyingHost (random.nextFloat());
+            processor.parameterChangedInProcessCall (random.nextInt (numParameters), random.nextFloat());
             // The knob and the model that the model thread below changes too.
-            processor.gain_->setValueNotifyingHost (random.nextFloat());
+            processor.parameterChangedInProcessCall (processor.gain_->getParameterIndex(), random.nextFloat());
             if (random.nextInt (8) == 0)
-                processor.type_->setValueNotifyingHost (0.5f * (float) random.nextInt (3));
+                processor.parameterChangedInProcessCall (processor.type_->getParameterIndex(), 0.5f * (float) random.nextInt (3));
 
             if (random.nextInt (16) == 0)
                 processor.programChangedInProcessCall (random.nextInt (12));
@@ -189,4 +192,87 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
         for (auto& page : slot.values)
             for (auto& value : page)
                 EXPECT_TRUE (value.load() >= 0.0f && value.load() <= 1.0f);
+}
+
+// The host's listener calls out under a parameter's listener lock: JUCE's
+// VST3 wrapper calls the host's performEdit there for an edit made in the
+// plug-in's editor, and a host may take its time in it. A process call that
+// brings the same parameter's older value meanwhile goes through the
+// processor's hand-over and does not wait; JUCE's own way of setting a value
+// (the control) waits for the host.
+TEST (ConcurrencyTest, AProcessCallNeverWaitsForAHostCallingOutUnderAParameterLock)
+{
+    struct HostHoldingItsEdit final : juce::AudioProcessorListener
+    {
+        // Holds the edit open from the moment the process call is under way.
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            inside = true;
+            while (! processCallStarting)
+                std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::atomic<bool> inside { false }, processCallStarting { false };
+    };
+
+    struct Path
+    {
+        const char* name;
+        bool throughProcessorHandOver;
+    };
+
+    for (const auto path : { Path { "the processor's hand-over", true }, Path { "JUCE's setValueNotifyingHost", false } })
+    {
+        SCOPED_TRACE (path.name);
+        VorlakeHalvendrickAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 128);
+        auto* gain = processor.gain_;
+        const float older = valueOf (gain);
+        const float newer = older < 0.5f ? 0.9f : 0.1f;
+
+        HostHoldingItsEdit host;
+        processor.addListener (&host);
+
+        long waits = -1;
+        double heldMs = 0.0;
+        std::thread audio ([&]
+        {
+            while (! host.inside)
+                std::this_thread::yield();
+
+            const HKDistortion::ProcessCallScope processCall (processor.distortion_);
+            const auto before = voluntarySwitchesOfThisThread();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            host.processCallStarting = true;
+
+            if (path.throughProcessorHandOver)
+                processor.parameterChangedInProcessCall (gain->getParameterIndex(), older);
+            else
+                gain->setValueNotifyingHost (older);
+
+            heldMs = juce::Time::getMillisecondCounterHiRes() - start;
+            waits = voluntarySwitchesOfThisThread() - before;
+        });
+
+        // The editor's write, on the message thread.
+        gain->setValueNotifyingHost (newer);
+        audio.join();
+        processor.removeListener (&host);
+
+        std::cout << path.name << ": " << waits << " waits, " << juce::String (heldMs, 3) << " ms" << std::endl;
+
+        if (path.throughProcessorHandOver)
+        {
+            EXPECT_EQ (waits, 0);
+            EXPECT_EQ (valueOf (gain), older) << "the process call's value is the last one set";
+            EXPECT_EQ (processor.getProgramValue (gain->getParameterIndex()), older);
+        }
+        else
+        {
+            EXPECT_GT (waits, 0) << "the host's call was not under way: the window was not open";
+        }
+    }
 }
