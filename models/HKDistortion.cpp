@@ -122,31 +122,18 @@ void HKDistortion::postTransition (const TransitionRequest& request) noexcept
 
 void HKDistortion::Fade::advance() noexcept
 {
-    if (rising)
+    float& moving = rising ? in : out;
+    float& following = rising ? out : in;
+
+    if (moving < 1.0f)
     {
-        if (in < 1.0f)
-        {
-            in += step;
-            out -= step;
-        }
-        else
-        {
-            out = 0.0f;
-            in = 1.0f;
-        }
+        moving += step;
+        following -= step;
     }
     else
     {
-        if (out < 1.0f)
-        {
-            out += step;
-            in -= step;
-        }
-        else
-        {
-            out = 1.0f;
-            in = 0.0f;
-        }
+        moving = 1.0f;
+        following = 0.0f;
     }
 }
 
