@@ -447,11 +447,7 @@ void VorlakeHalvendrickAudioProcessor::programChangedInProcessCall (int program)
 
 void VorlakeHalvendrickAudioProcessor::parameterChangedInProcessCall (int index, float value) noexcept
 {
-    if (auto* parameter = getParameterAt (index))
-    {
-        parameter->setValue (value);
-        parameterValueChanged (index, value);
-    }
+    replaceParameterValue (index, value);
 }
 
 // The message thread, in real time. Offline the blocks do this work.
