@@ -300,11 +300,6 @@ int render (const juce::StringArray& args)
 
     if (switches)
     {
-        // An export ends with the host no longer processing; only then does
-        // it read back a program change made offline.
-        if (pace != HostedPlugin::Pace::realTime)
-            plugin->release();
-
         pumpMessages (100);
         std::cout << "after the render the host shows " << hostView (*plugin) << std::endl;
     }
