@@ -222,12 +222,6 @@ TEST_P (ChangeOrder, ThePluginPlaysWhatTheHostShowsAndTheHostShowsItsLastChange)
 
             auto audio = testSignal();
             plugin->play (audio, changes, HostedPlugin::pacedSecondsAfterChange, true);
-
-            // An export ends with the host no longer processing; only then
-            // does it read back a program change made offline.
-            if (c.pace != Pace::realTime)
-                plugin->release();
-
             pumpMessages (100);
 
             const Shown shown { parameter->getValue(), plugin->instance().getCurrentProgram() };
