@@ -143,25 +143,47 @@ VorlakeHalvendrickAudioProcessor::VorlakeHalvendrickAudioProcessor()
                                                                 juce::StringArray { "1 x", "2 x", "4 x", "8 x" }, 0));
 
     initialiseDefaultPrograms();
-    owedWorkTimer_.ensureRunning();
 }
 
 VorlakeHalvendrickAudioProcessor::~VorlakeHalvendrickAudioProcessor()
 {
-    owedWorkTimer_.stop();
-    owedProgram_.store (0, std::memory_order_relaxed);
+    owedWorkThread_.stop();
     refreshOwed_.store (false, std::memory_order_relaxed);
 
     for (auto* parameter : getParameters())
         parameter->removeListener (this);
 }
 
-// Any thread but the audio thread. Without a message manager no tick could
-// come; a later preparation starts it once there is one.
-void VorlakeHalvendrickAudioProcessor::OwedWorkTimer::ensureRunning()
+VorlakeHalvendrickAudioProcessor::OwedWorkThread::OwedWorkThread (VorlakeHalvendrickAudioProcessor& owner)
+    : owner_ (owner), thread_ ([this] { run(); })
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! isTimerRunning())
-        startTimerHz (20);
+}
+
+void VorlakeHalvendrickAudioProcessor::OwedWorkThread::stop()
+{
+    {
+        const std::lock_guard<std::mutex> lock (lock_);
+        stopping_ = true;
+    }
+
+    wake_.notify_all();
+
+    if (thread_.joinable())
+        thread_.join();
+}
+
+// The audio thread only raises flags, so this looks for work every 20 ms:
+// about a block of a live host, well within what a person notices.
+void VorlakeHalvendrickAudioProcessor::OwedWorkThread::run()
+{
+    std::unique_lock<std::mutex> lock (lock_);
+
+    while (! wake_.wait_for (lock, std::chrono::milliseconds (20), [this] { return stopping_; }))
+    {
+        lock.unlock();
+        owner_.finishOwedWork();
+        lock.lock();
+    }
 }
 
 VorlakeHalvendrickAudioProcessor::ReplacementScope::ReplacementScope (VorlakeHalvendrickAudioProcessor& owner)
@@ -241,8 +263,6 @@ void VorlakeHalvendrickAudioProcessor::prepareToPlay (double sampleRate, int sam
     const bool grown = samplesPerBlock > maxBlockSize_;
     if (grown)
         maxBlockSize_ = samplesPerBlock;
-
-    owedWorkTimer_.ensureRunning();
 
     const std::lock_guard<std::recursive_mutex> lock (replacementLock_);
     distortion_.setSampleRate ((float) sampleRate);
@@ -420,29 +440,21 @@ void VorlakeHalvendrickAudioProcessor::parameterValueChanged (int parameterIndex
 
 void VorlakeHalvendrickAudioProcessor::parameterGestureChanged (int, bool) {}
 
-void VorlakeHalvendrickAudioProcessor::programChangedInProcessCall (int program)
+void VorlakeHalvendrickAudioProcessor::programChangedInProcessCall (int program) noexcept
 {
-    if ((unsigned int) program >= (unsigned int) numPrograms)
+    if ((unsigned int) program >= (unsigned int) numPrograms || program == currentProgram_.load (std::memory_order_relaxed))
         return;
 
-    if (isNonRealtime())
-    {
-        // The host's copy of the same change, delivered to the controller
-        // earlier or later, then selects what is in force and changes nothing.
-        if (program != currentProgram_.load (std::memory_order_relaxed))
-            setCurrentProgram (program);
-        return;
-    }
+    currentProgram_.store (program, std::memory_order_relaxed);
 
-    // A value that selects the program in force, or the one already handed
-    // over, is no change.
-    const auto owed = owedProgram_.load (std::memory_order_acquire);
-    const int latest = owed != 0 ? (int) (owed & 0xffffffffu) - 1 : currentProgram_.load (std::memory_order_relaxed);
-    if (program == latest)
-        return;
+    for (int k = 0; k < parameterInfos_.size(); ++k)
+        if (const float value = getProgramValue (k); value != getParameterAt (k)->getValue())
+            replaceParameterValue (k, value);
 
-    const auto replacements = (std::uint64_t) replacements_.load (std::memory_order_acquire);
-    owedProgram_.store ((replacements << 32) | (std::uint64_t) (program + 1), std::memory_order_release);
+    controlsNeedUpdate_.store (true, std::memory_order_relaxed);
+    presetNameNeedsUpdate_.store (true, std::memory_order_relaxed);
+    presetStateChanged_.store (true, std::memory_order_relaxed);
+    programChangeUnannounced_.store (true, std::memory_order_release);
 }
 
 void VorlakeHalvendrickAudioProcessor::parameterChangedInProcessCall (int index, float value) noexcept
@@ -450,14 +462,25 @@ void VorlakeHalvendrickAudioProcessor::parameterChangedInProcessCall (int index,
     replaceParameterValue (index, value);
 }
 
-// The message thread, in real time. Offline the blocks do this work.
+// No block is under way or can start before this returns: the effect is
+// refreshed as a whole, so that the next block plays the value from its
+// first sample.
+void VorlakeHalvendrickAudioProcessor::parameterChangedWithoutAudio (int index, float value)
+{
+    // A host may switch processing on and play on another thread at once.
+    const ReplacementScope scope (*this);
+    replaceParameterValue (index, value);
+    refreshDspIfPrepared();
+}
+
+// The owed-work thread.
 void VorlakeHalvendrickAudioProcessor::finishOwedWork()
 {
     if (isNonRealtime())
         return;
 
-    if (const auto owed = owedProgram_.exchange (0, std::memory_order_acq_rel); owed != 0)
-        switchToOwedProgram ((int) (owed & 0xffffffffu) - 1, (unsigned) (owed >> 32));
+    if (programChangeUnannounced_.exchange (false, std::memory_order_acquire))
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 
     // A replacement made offline whose block never came.
     if (refreshOwed_.load (std::memory_order_acquire))
@@ -466,18 +489,6 @@ void VorlakeHalvendrickAudioProcessor::finishOwedWork()
         if (! refreshAtNextBlock_ && refreshOwed_.load (std::memory_order_acquire))
             refreshDspIfPrepared();
     }
-}
-
-void VorlakeHalvendrickAudioProcessor::switchToOwedProgram (int program, unsigned replacementsWhenOwed)
-{
-    const ReplacementScope scope (*this);
-
-    // Whatever the host switched, restored or loaded since supersedes it.
-    if (replacements_.load (std::memory_order_relaxed) != replacementsWhenOwed
-        || program == currentProgram_.load (std::memory_order_relaxed))
-        return;
-
-    setCurrentProgram (program);
 }
 
 // The bookkeeping of a change, under JUCE's listener lock or in a process
@@ -671,7 +682,6 @@ juce::AudioProcessorParameter* VorlakeHalvendrickAudioProcessor::getParameterAt 
 // Inside a ReplacementScope.
 void VorlakeHalvendrickAudioProcessor::beginValueReplacement()
 {
-    replacements_.fetch_add (1, std::memory_order_acq_rel);
     dspReady_.store (false, std::memory_order_relaxed);
 }
 

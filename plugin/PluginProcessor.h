@@ -7,9 +7,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // What the processor knows of one host parameter: the patch document keys a
 // value by name and encodes it by the step count.
@@ -109,11 +111,13 @@ public:
 
     void processCallStarted() noexcept override { distortion_.processCallStarted(); }
     void processCallEnded() noexcept override { distortion_.processCallEnded(); }
-    // Offline the switch is made at once, at its block; in real time the
-    // audio thread hands it to the message thread, where a switch that the
-    // host has superseded in the meantime is dropped.
-    void programChangedInProcessCall (int program) override;
+    // The switch is made at once, at its block, offline and in real time: the
+    // program's values that differ from those in force change as automation
+    // does, each with its own transition. The host hears of it later, from
+    // the host notifier (see finishOwedWork).
+    void programChangedInProcessCall (int program) noexcept override;
     void parameterChangedInProcessCall (int index, float value) noexcept override;
+    void parameterChangedWithoutAudio (int index, float value) override;
 
     void storeParameterValue (int index, float value);
     void refreshDsp();
@@ -219,18 +223,25 @@ private:
         bool suspended_ = false;
     };
 
-    // Work the message thread's timer finishes in real time.
-    class OwedWorkTimer : private juce::Timer
+    // A thread of the processor's own that finishes what the audio thread
+    // owes but may not do itself, a few times a second. It is joined before
+    // anything it calls is destroyed: nothing scheduled outlives the
+    // processor, and no host's message loop is needed.
+    class OwedWorkThread
     {
     public:
-        explicit OwedWorkTimer (VorlakeHalvendrickAudioProcessor& owner) : owner_ (owner) {}
-        ~OwedWorkTimer() override { stopTimer(); }
-        void ensureRunning();
-        void stop() { stopTimer(); }
+        explicit OwedWorkThread (VorlakeHalvendrickAudioProcessor& owner);
+        ~OwedWorkThread() { stop(); }
+        void stop();
 
     private:
-        void timerCallback() override { owner_.finishOwedWork(); }
+        void run();
+
         VorlakeHalvendrickAudioProcessor& owner_;
+        std::mutex lock_;
+        std::condition_variable wake_;
+        bool stopping_ = false;
+        std::thread thread_;
     };
 
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed);
@@ -239,7 +250,6 @@ private:
     void refreshDspWith (const std::array<float, HKDistortion::numParameterIndices>& values);
     void applyOwedChanges();
     void finishOwedWork();
-    void switchToOwedProgram (int program, unsigned replacementsWhenOwed);
 
     template <typename Parameter>
     Parameter* addHostParameter (std::unique_ptr<Parameter> parameter);
@@ -260,12 +270,10 @@ private:
     // holdSuspension).
     std::atomic<bool> blocksSuspended_ { false };
     std::atomic<bool> blockRunning_ { false };
-    // Bulk replacements so far; a program change handed over from the audio
-    // thread is made only if none came after it.
-    std::atomic<unsigned> replacements_ { 0 };
-    // The program (plus one) handed over in real time, with replacements_ as
-    // it was then in the upper half; 0 when none.
-    std::atomic<std::uint64_t> owedProgram_ { 0 };
+    // A program change a process call made, of which the host is still to
+    // hear. Offline it waits until the host plays in real time again: a host
+    // may write the values it reads back over automation it has queued.
+    std::atomic<bool> programChangeUnannounced_ { false };
     // Offline, parameter changes (one bit per index) and a refresh as a whole
     // that the next block gives the effect.
     std::atomic<unsigned> owedChanges_ { 0 };
@@ -273,7 +281,8 @@ private:
     // The values that replacement left, for that refresh: changes made after
     // it are heard as changes.
     std::array<std::atomic<float>, HKDistortion::numParameterIndices> refreshValues_ {};
-    OwedWorkTimer owedWorkTimer_ { *this };
+    // Last: started once everything it reads exists, stopped first.
+    OwedWorkThread owedWorkThread_ { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlakeHalvendrickAudioProcessor)
 };

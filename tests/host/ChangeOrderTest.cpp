@@ -85,14 +85,23 @@ struct Shown
     int program = 0;
 };
 
+// Offline the host cuts its blocks at its changes: changes on one sample come
+// with one process call.
+bool inOneCall (const OrderCase& c, int gap)
+{
+    return c.pace != Pace::realTime && gap == 0;
+}
+
 // The host's last change. At the same sample the host queues the automated
-// value for the process call before it makes the edit.
+// value for the process call before it makes the edit. A process call makes
+// the program change it brings before its values, which belong to the new
+// program.
 Shown lastChange (const OrderCase& c, int gap)
 {
     switch (c.order)
     {
         case Order::automationThenEdit:    return { c.target->edited, 0 };
-        case Order::automationThenProgram: return { c.target->inPrograms, switchedProgram };
+        case Order::automationThenProgram: return { inOneCall (c, gap) ? c.target->automated : c.target->inPrograms, switchedProgram };
         case Order::editThenAutomation:    return { gap == 0 ? c.target->edited : c.target->automated, 0 };
         case Order::bypassOnSwitch:        return { c.target->edited, switchedProgram };
     }
@@ -228,13 +237,12 @@ TEST_P (ChangeOrder, ThePluginPlaysWhatTheHostShowsAndTheHostShowsItsLastChange)
             const auto expected = lastChange (c, gapMs);
             EXPECT_EQ (shown.program, expected.program);
 
-            // The host hands the controller the automated value from its
-            // message thread's timer: in real time, with the switch at the
-            // very same instant, that copy can come after the switch, as an
-            // edit made after it would, and then wins.
-            const bool copyCameAfterTheSwitch = c.pace == Pace::realTime && c.order == Order::automationThenProgram && gapMs == 0
-                                                && std::abs (shown.value - c.target->automated) <= 1.0e-4f;
-            if (! copyCameAfterTheSwitch)
+            // In real time a switch on the very instant of the automation may
+            // come with the automation's process call, which then brings the
+            // automated value into the new program.
+            const bool switchCameWithTheAutomation = c.pace == Pace::realTime && c.order == Order::automationThenProgram && gapMs == 0
+                                                     && std::abs (shown.value - c.target->automated) <= 1.0e-4f;
+            if (! switchCameWithTheAutomation)
             {
                 EXPECT_NEAR (shown.value, expected.value, 1.0e-4f) << "the host does not show its last change";
             }

@@ -394,14 +394,16 @@ TEST (HostToolPrograms, SwitchesWhilePlayingShowTheirValuesAndKeepEdits)
 
     EXPECT_TRUE (shown.isEmpty()) << shown.joinIntoString ("\n");
 
-    // Nothing goes silent after a switch's own moment.
+    // A switch plays as the changes it is made of: here a factor change, whose
+    // silence ends well before the next switch, and nothing else goes silent.
     for (size_t i = 0; i < std::size (switches); ++i)
     {
-        const int from = at (switches[i] + 0.15), to = i + 1 < std::size (switches) ? at (switches[i + 1]) : audio.getNumSamples();
+        const int from = at (switches[i]), to = i + 1 < std::size (switches) ? at (switches[i + 1]) : audio.getNumSamples();
         juce::AudioBuffer<float> stretch (audio.getArrayOfWritePointers(), 2, from, to - from);
         int start = 0;
-        EXPECT_LT (longestZeroRun (stretch, start), 64) << "after the switch at " << switches[i] << " s, from "
-                                                        << (double) (from + start) / rate << " s";
+        const int silence = longestZeroRun (stretch, start);
+        EXPECT_LT (silence, at (0.5)) << "after the switch at " << switches[i] << " s, from " << (double) (from + start) / rate << " s";
+        EXPECT_LT (start + silence, to - from - at (0.3)) << "after the switch at " << switches[i] << " s";
     }
 
     // The edit is stored in program 1: a session saved now reopens with it.
@@ -415,13 +417,14 @@ TEST (HostToolPrograms, SwitchesWhilePlayingShowTheirValuesAndKeepEdits)
     EXPECT_EQ (reopened->instance().getCurrentProgram(), 1);
     EXPECT_EQ (differencesFrom (*reopened, { 1.0f, 1.0f, 0.3f, 1.0f, 1.0f }), "");
 
-    // And heard: the last half second sounds as program 1 with that gain.
+    // And heard: once the factor change and the model's crossfade are over,
+    // it sounds as program 1 with that gain.
     juce::AudioBuffer<float> reference (2, audio.getNumSamples());
     fillTestSignal (reference, rate);
     reopened->play (reference);
     double error2 = 0.0, energy = 0.0;
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = at (4.0); i < audio.getNumSamples(); ++i)
+        for (int i = at (4.2); i < audio.getNumSamples(); ++i)
         {
             const double d = audio.getSample (ch, i) - reference.getSample (ch, i);
             error2 += d * d;

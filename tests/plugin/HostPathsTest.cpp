@@ -76,10 +76,11 @@ const HostChange hostChanges[] = {
       [] (auto& p) { set (p, 2, 1.0f); set (p, 9, 1.0f); },
       [] (auto& p) { set (p, 2, 1.0f); set (p, 9, 1.0f); } },
     { "switched off", [] (auto& p) { set (p, 0, 0.0f); }, [] (auto& p) { set (p, 0, 0.0f); } },
-    // The wrapper's controller switches only to another program.
+    // While audio runs the wrapper leaves the host's copy of a program
+    // change to the process calls: nothing of it reaches the processor.
     { "program",
       [] (auto& p) { p.programChangedInProcessCall (3); },
-      [] (auto& p) { if (p.getCurrentProgram() != 3) p.setCurrentProgram (3); } },
+      [] (auto&) {} },
 };
 
 enum class Path
@@ -280,13 +281,15 @@ private:
 };
 
 // The audio thread's process call, in real time, with the given program
-// changes arriving in it.
-void processCallInRealTime (VorlakeHalvendrickAudioProcessor& processor, std::initializer_list<int> programs)
+// changes arriving in it, then a gain change in the same call, or none.
+void processCallInRealTime (VorlakeHalvendrickAudioProcessor& processor, std::initializer_list<int> programs, float gain)
 {
     std::thread ([&] {
         const HKDistortion::ProcessCallScope processCall (processor.distortion_);
         for (int program : programs)
             processor.programChangedInProcessCall (program);
+        if (gain >= 0.0f)
+            processor.parameterChangedInProcessCall (3, gain);
 
         juce::AudioBuffer<float> block (2, blockSize);
         fillSignal (block, 0);
@@ -297,24 +300,24 @@ void processCallInRealTime (VorlakeHalvendrickAudioProcessor& processor, std::in
 }
 } // namespace
 
-// In real time the audio thread neither switches nor waits: the switch is
-// made on the message thread, unless the host switched, restored or loaded
-// something since, or it selects what is in force.
-TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeOnTheMessageThread)
+// In real time too the audio thread makes the switch a process call brings at
+// its block, before the call's values, which belong to the new program; the
+// host is told afterwards, once, from another thread.
+TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeAtTheirBlock)
 {
     struct Case
     {
         const char* what;
         std::initializer_list<int> programs;
-        int hostSwitch; // made on this thread after the process call, or -1
+        float gain; // brought after the switch, or -1
         int expectedProgram;
         int expectedAnnouncements;
     };
     const Case cases[] = {
-        { "a switch", { 3 }, -1, 3, 1 },
-        { "superseded by the host's own switch", { 3 }, 5, 5, 1 },
-        { "the program in force", { 0 }, -1, 0, 0 },
-        { "there and back before the message thread came", { 3, 0 }, -1, 0, 0 },
+        { "a switch", { 3 }, -1.0f, 3, 1 },
+        { "a switch and an edit after it", { 3 }, 0.2f, 3, 1 },
+        { "the program in force", { 0 }, -1.0f, 0, 0 },
+        { "there and back", { 3, 0 }, -1.0f, 0, 1 },
     };
 
     for (const auto& c : cases)
@@ -325,18 +328,18 @@ TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeOnTheMessageThread)
         processor.prepareToPlay (48000.0, blockSize);
         ProgramChangeLog log (processor);
 
-        processCallInRealTime (processor, c.programs);
-        EXPECT_EQ (processor.getCurrentProgram(), 0);
-        EXPECT_EQ (log.count.load(), 0);
-
-        if (c.hostSwitch >= 0)
-            processor.setCurrentProgram (c.hostSwitch);
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        processCallInRealTime (processor, c.programs, c.gain);
         EXPECT_EQ (processor.getCurrentProgram(), c.expectedProgram);
-        EXPECT_EQ (log.count.load(), c.expectedAnnouncements);
         for (int k = 0; k < numParameters; ++k)
             EXPECT_NEAR (processor.getParameters()[k]->getValue(), processor.getProgramValue (k), 1.0e-5f) << k;
+        if (c.gain >= 0.0f)
+            EXPECT_NEAR (processor.getProgramValue (3), c.gain, 1.0e-5f);
+
+        // Waits for the announcement, not for a while.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (log.count.load() < c.expectedAnnouncements && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        EXPECT_EQ (log.count.load(), c.expectedAnnouncements);
     }
 }
 

@@ -80,9 +80,9 @@ vh_alter("a line the first hunk replaces"
 
 # patch's default fuzz would let this one through.
 vh_alter("the outermost context line of a hunk"
-    [=[static void setValueAndNotifyIfChanged (AudioProcessorParameter& param, float newValue)]=]
-    [=[static void setValueAndNotifyIfChanged (AudioProcessorParameter& param, const float newValue)]=]
-    0002-program-changes-and-host-change-paths.patch "Hunk #4 FAILED at [0-9]+")
+    [=[static thread_local bool inParameterChangedCallback = false;]=]
+    [=[static thread_local bool inParameterChangedCallback { false };]=]
+    0005-unchanged-values-change-nothing.patch "Hunk #1 FAILED at [0-9]+")
 
 vh_alter("a line only the last patch has in a hunk's context"
     [=[                valueNormalized = v;
