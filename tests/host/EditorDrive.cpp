@@ -16,6 +16,26 @@
 // state and the change gestures it heard after each step.
 namespace
 {
+// Whether the host has read every value again since it was made.
+class HostReadBackWatch : public juce::AudioProcessorListener
+{
+public:
+    explicit HostReadBackWatch (juce::AudioProcessor& processor) : processor_ (processor) { processor_.addListener (this); }
+    ~HostReadBackWatch() override { processor_.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            seen = true;
+    }
+
+    std::atomic<bool> seen { false };
+
+private:
+    juce::AudioProcessor& processor_;
+};
+
 class Drive
 {
 public:
@@ -214,6 +234,17 @@ int drive (const juce::StringArray& args)
     }
 
     auto& instance = plugin->instance();
+
+    // Loading hands the plug-in's controller the component's state, and the
+    // plug-in then asks the host to read every value again, later, on its own
+    // message thread: that read-back is no edit, so it is waited for before
+    // the gestures are recorded.
+    {
+        HostReadBackWatch readBack (instance);
+        for (int waited = 0; ! readBack.seen && waited < 5000; waited += 10)
+            pumpMessages (10);
+    }
+
     std::unique_ptr<juce::AudioProcessorEditor> window (instance.createEditorIfNeeded());
     if (window == nullptr)
     {
