@@ -57,7 +57,9 @@ enum class Order
     automationThenEdit,
     automationThenProgram,
     editThenAutomation,
-    bypassOnSwitch
+    bypassOnSwitch,
+    // The host plays a lane of the program parameter and a lane of a knob.
+    programAutomationThenAutomation
 };
 
 struct OrderCase
@@ -70,7 +72,8 @@ struct OrderCase
 
 std::string nameOf (const OrderCase& c)
 {
-    const char* orders[] = { "AutomationThenEdit", "AutomationThenProgram", "EditThenAutomation", "OnProgramSwitch" };
+    const char* orders[] = { "AutomationThenEdit", "AutomationThenProgram", "EditThenAutomation", "OnProgramSwitch",
+                             "ProgramAutomationThenAutomation" };
     const char* paces[] = { "RealTime", "OfflineThread", "OfflineMessage" };
     return std::string (paces[(int) c.pace]) + "_" + orders[(int) c.order] + "_" + c.target->name + "_Block"
            + std::to_string (c.blockSize);
@@ -95,6 +98,7 @@ Shown lastChange (const OrderCase& c, int gap)
         case Order::automationThenProgram: return { c.target->inPrograms, switchedProgram };
         case Order::editThenAutomation:    return { gap == 0 ? c.target->edited : c.target->automated, 0 };
         case Order::bypassOnSwitch:        return { c.target->edited, switchedProgram };
+        case Order::programAutomationThenAutomation: return { c.target->automated, switchedProgram };
     }
 
     return {};
@@ -176,6 +180,76 @@ double residualDb (const juce::AudioBuffer<float>& heard, const juce::AudioBuffe
 // differ by about -117 dB or less, different ones here by -5 dB or more.
 constexpr double sameSettingsDb = -60.0;
 
+// The program parameter's point at the first change and the target's
+// automated value `second` samples in, both inside process calls.
+std::vector<HostedPlugin::TimedChange> programLaneThenKnobLane (HostedPlugin& plugin, const Target& target, int second)
+{
+    auto* program = plugin.findParameter ("Program");
+    EXPECT_NE (program, nullptr);
+    const auto programValue = (float) switchedProgram / (float) (plugin.instance().getNumPrograms() - 1);
+    return { { firstChange, Kind::automation, program, programValue, 0 },
+             { second, Kind::automation, plugin.findParameter (target.parameter), target.automated, 0 } };
+}
+
+// One run of the case: the two changes `gapMs` apart, then what the host shows
+// and what plays, against a steady render of that.
+void playOnce (const OrderCase& c, int gapMs, double& residual)
+{
+    const int second = firstChange + juce::roundToInt (gapMs * rate / 1000.0);
+
+    auto plugin = loadPrepared (c.blockSize, c.pace);
+    ASSERT_NE (plugin, nullptr);
+    auto* parameter = plugin->findParameter (c.target->parameter);
+    ASSERT_NE (parameter, nullptr);
+
+    const HostedPlugin::TimedChange automatedAt { firstChange, Kind::automation, parameter, c.target->automated, 0 };
+    const HostedPlugin::TimedChange editedAt { firstChange, Kind::edit, parameter, c.target->edited, 0 };
+    std::vector<HostedPlugin::TimedChange> changes;
+
+    switch (c.order)
+    {
+        case Order::automationThenEdit:
+            changes = { automatedAt, { second, Kind::edit, parameter, c.target->edited, 0 } };
+            break;
+        case Order::automationThenProgram:
+            changes = { automatedAt, { second, Kind::program, nullptr, 0.0f, switchedProgram } };
+            break;
+        case Order::editThenAutomation:
+            changes = { editedAt, { second, Kind::automation, parameter, c.target->automated, 0 } };
+            break;
+        case Order::bypassOnSwitch:
+            changes = { automatedAt,
+                        { second, Kind::automation, parameter, c.target->edited, 0 },
+                        { second, Kind::program, nullptr, 0.0f, switchedProgram } };
+            break;
+        case Order::programAutomationThenAutomation:
+            changes = programLaneThenKnobLane (*plugin, *c.target, second);
+            break;
+    }
+
+    auto audio = testSignal();
+    plugin->play (audio, changes, HostedPlugin::pacedSecondsAfterChange, true);
+    pumpMessages (100);
+
+    const Shown shown { parameter->getValue(), plugin->instance().getCurrentProgram() };
+    const auto expected = lastChange (c, gapMs);
+    EXPECT_EQ (shown.program, expected.program);
+
+    // The host hands the controller the automated value from its
+    // message thread's timer: in real time, with the switch at the
+    // very same instant, that copy can come after the switch, as an
+    // edit made after it would, and then wins.
+    const bool copyCameAfterTheSwitch = c.pace == Pace::realTime && c.order == Order::automationThenProgram && gapMs == 0
+                                        && std::abs (shown.value - c.target->automated) <= 1.0e-4f;
+    if (! copyCameAfterTheSwitch)
+    {
+        EXPECT_NEAR (shown.value, expected.value, 1.0e-4f) << "the host does not show its last change";
+    }
+
+    residual = residualDb (audio, steadyRender (*c.target, shown, c.blockSize), compareFrom);
+    EXPECT_LT (residual, sameSettingsDb) << "what plays is not what the host shows";
+}
+
 class ChangeOrder : public ::testing::TestWithParam<OrderCase>
 {
 };
@@ -191,62 +265,28 @@ TEST_P (ChangeOrder, ThePluginPlaysWhatTheHostShowsAndTheHostShowsItsLastChange)
         for (int run = 0; run < runs; ++run)
         {
             SCOPED_TRACE ("gap " + std::to_string (gapMs) + " ms, run " + std::to_string (run + 1));
-            const int second = firstChange + juce::roundToInt (gapMs * rate / 1000.0);
-
-            auto plugin = loadPrepared (c.blockSize, c.pace);
-            ASSERT_NE (plugin, nullptr);
-            auto* parameter = plugin->findParameter (c.target->parameter);
-            ASSERT_NE (parameter, nullptr);
-
-            const HostedPlugin::TimedChange automatedAt { firstChange, Kind::automation, parameter, c.target->automated, 0 };
-            const HostedPlugin::TimedChange editedAt { firstChange, Kind::edit, parameter, c.target->edited, 0 };
-            std::vector<HostedPlugin::TimedChange> changes;
-
-            switch (c.order)
-            {
-                case Order::automationThenEdit:
-                    changes = { automatedAt, { second, Kind::edit, parameter, c.target->edited, 0 } };
-                    break;
-                case Order::automationThenProgram:
-                    changes = { automatedAt, { second, Kind::program, nullptr, 0.0f, switchedProgram } };
-                    break;
-                case Order::editThenAutomation:
-                    changes = { editedAt, { second, Kind::automation, parameter, c.target->automated, 0 } };
-                    break;
-                case Order::bypassOnSwitch:
-                    changes = { automatedAt,
-                                { second, Kind::automation, parameter, c.target->edited, 0 },
-                                { second, Kind::program, nullptr, 0.0f, switchedProgram } };
-                    break;
-            }
-
-            auto audio = testSignal();
-            plugin->play (audio, changes, HostedPlugin::pacedSecondsAfterChange, true);
-            pumpMessages (100);
-
-            const Shown shown { parameter->getValue(), plugin->instance().getCurrentProgram() };
-            const auto expected = lastChange (c, gapMs);
-            EXPECT_EQ (shown.program, expected.program);
-
-            // The host hands the controller the automated value from its
-            // message thread's timer: in real time, with the switch at the
-            // very same instant, that copy can come after the switch, as an
-            // edit made after it would, and then wins.
-            const bool copyCameAfterTheSwitch = c.pace == Pace::realTime && c.order == Order::automationThenProgram && gapMs == 0
-                                                && std::abs (shown.value - c.target->automated) <= 1.0e-4f;
-            if (! copyCameAfterTheSwitch)
-            {
-                EXPECT_NEAR (shown.value, expected.value, 1.0e-4f) << "the host does not show its last change";
-            }
-
-            const double residual = residualDb (audio, steadyRender (*c.target, shown, c.blockSize), compareFrom);
+            double residual = 400.0;
+            playOnce (c, gapMs, residual);
             worstDb = juce::jmax (worstDb, residual);
-            EXPECT_LT (residual, sameSettingsDb) << "what plays is not what the host shows";
         }
     }
 
     std::cout << nameOf (c) << ": the largest residual against what the host shows " << juce::String (worstDb, 1) << " dB"
               << std::endl;
+}
+
+// A knob's point 20 ms after the program parameter's, played live: whenever
+// the plug-in makes the switch, the knob's value lands in the new program.
+TEST (ChangeOrderLive, AKnobAutomated20MsAfterTheProgramLandsInTheNewProgram)
+{
+    const OrderCase c { Order::programAutomationThenAutomation, &knob, 256, Pace::realTime };
+
+    for (int run = 0; run < 20; ++run)
+    {
+        SCOPED_TRACE ("run " + std::to_string (run + 1));
+        double residual = 400.0;
+        playOnce (c, 20, residual);
+    }
 }
 
 std::vector<OrderCase> orderCases()
@@ -256,7 +296,8 @@ std::vector<OrderCase> orderCases()
     {
         for (const int blockSize : { 64, 256, 1024 })
         {
-            for (const auto order : { Order::automationThenEdit, Order::automationThenProgram, Order::editThenAutomation })
+            for (const auto order : { Order::automationThenEdit, Order::automationThenProgram, Order::editThenAutomation,
+                                      Order::programAutomationThenAutomation })
                 for (const auto* target : { &knob, &model })
                     cases.push_back ({ order, target, blockSize, pace });
 
