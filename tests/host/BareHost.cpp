@@ -78,6 +78,8 @@ std::string describe (const HandlerCall& call)
 
     if (call.nestedInHostCall)
         text += " inside a host call on the same thread";
+    else if (call.hostCallsUnderWay > 0)
+        text += " while " + std::to_string (call.hostCallsUnderWay) + " host call(s) ran on other threads";
     if (call.afterHandlerRemoved)
         text += " after setComponentHandler(nullptr)";
     if (call.afterTerminate)
@@ -537,13 +539,6 @@ bool Plugin::activate (int32 processMode, double sampleRate, int maxBlock)
     mode = processMode;
     active = component->setActive (true) == kResultOk;
     return active;
-}
-
-void Plugin::setActive (bool shouldBeActive)
-{
-    const CallTracker::Scope scope (*calls);
-    component->setActive (shouldBeActive);
-    active = shouldBeActive;
 }
 
 void Plugin::setProcessing (bool shouldProcess)

@@ -185,8 +185,6 @@ public:
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const ParamID& id, Steinberg::int32& index) override;
 
-    bool wasRead() const noexcept { return fired; }
-
 private:
     void firstReadHook();
 
@@ -255,11 +253,9 @@ public:
     // Keeps the handler alive beyond the plug-in, so that a late call lands in
     // a live object and is recorded.
     IPtr<ComponentHandler> handler() const { return componentHandler; }
-    const CallTracker& tracker() const noexcept { return *calls; }
 
     // Stereo in and out, the processing mode, 32-bit float, then setActive(true).
     bool activate (Steinberg::int32 processMode, double sampleRate, int maxBlock);
-    void setActive (bool active);
     void setProcessing (bool processing);
 
     tresult setParameter (ParamID id, double normalised);
