@@ -464,19 +464,34 @@ const std::vector<Case> cases {
 
     // The host tells the controller of an edit while a process call that does
     // not bring it runs, and sends the edit with the next call.
-    { "EditToControllerBeforeTheCallThatBringsIt", { { 0, edited, lowOfProgram0 } },
+    { "EditToControllerBeforeTheCallThatBringsIt", { { 0, edited, lowOfProgram0 }, { 0, edited, lowOfProgram0 } },
       [] (auto& sessions)
       {
-          auto& s = *add (sessions, kRealtime);
-          ASSERT_TRUE (s.valid());
-          s.startPlaying();
-          s.audio.call ([&]
+          // The same calls without the controller's copy: from the call that
+          // brings the edit on, and before it, both play alike.
+          for (const bool withCopy : { true, false })
           {
-              s.call ({}, [&] { onAnotherThread ([&] { s.plugin->setParameter (s.gain, edited); }); });
-              s.call ({ { s.gain, edited } });
-          });
-          s.mark();
-          s.audio.call ([&] { s.calls (settleBlocks); });
+              auto& s = *add (sessions, kRealtime);
+              ASSERT_TRUE (s.valid());
+              s.startPlaying();
+              s.mark();
+              s.audio.call ([&]
+              {
+                  s.call ({}, [&]
+                  {
+                      if (withCopy)
+                          onAnotherThread ([&] { s.plugin->setParameter (s.gain, edited); });
+                  });
+                  s.call ({ { s.gain, edited } });
+                  s.calls (settleBlocks);
+              });
+          }
+
+          const auto& copied = *sessions[0];
+          const auto& plain = *sessions[1];
+          const auto length = (int) copied.played[0].size();
+          EXPECT_LT (residualDb (copied.segment (copied.playedFrom, length), plain.segment (plain.playedFrom, length)), sameSettingsDb)
+              << "the controller's copy changed what plays before the call that brings it, or from it on";
       } },
 
     // Undo, with the transport stopped, back to a value a process call once brought.
