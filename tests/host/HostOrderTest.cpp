@@ -400,27 +400,60 @@ void programAndEditInOneCall (std::vector<std::unique_ptr<Session>>& sessions, b
     s.audio.call ([&] { s.calls (settleBlocks); });
 }
 
+// While audio runs, what the host tells the controller changes nothing that
+// plays: the same process calls, played once with the controller's calls and
+// once without them by a twin instance, sound alike from the first call on.
+// `play` makes the calls after the common start, on the audio thread or the
+// host's window thread; `toController` is false for the twin.
+void withAndWithoutController (std::vector<std::unique_ptr<Session>>& sessions,
+                               const std::function<void (Session&, bool toController)>& play)
+{
+    for (const bool toController : { true, false })
+    {
+        auto& s = *add (sessions, kRealtime);
+        ASSERT_TRUE (s.valid());
+        s.startPlaying();
+        s.mark();
+        play (s, toController);
+        s.audio.call ([&] { s.calls (settleBlocks); });
+    }
+
+    const auto& told = *sessions[0];
+    const auto& twin = *sessions[1];
+    const auto length = (int) std::min (told.played[0].size(), twin.played[0].size());
+    EXPECT_LT (residualDb (told.segment (told.playedFrom, length), twin.segment (twin.playedFrom, length)), sameSettingsDb)
+        << "what the controller was told changed what plays";
+}
+
+// The host's window thread makes a controller call from inside the process
+// call under way, and waits for it.
+std::function<void()> fromTheWindowThread (Session& s, bool toController, double gain)
+{
+    return [&s, toController, gain]
+    {
+        if (toController)
+            onAnotherThread ([&s, gain] { s.plugin->setParameter (s.gain, gain); });
+    };
+}
+
 // A host whose copy of an automated value reaches the controller after a
 // later edit went into a process call.
 void lateCopy (std::vector<std::unique_ptr<Session>>& sessions, bool duringACall)
 {
-    auto& s = *add (sessions, kRealtime);
-    ASSERT_TRUE (s.valid());
-    s.startPlaying();
-    s.audio.call ([&]
+    withAndWithoutController (sessions, [duringACall] (Session& s, bool toController)
     {
-        s.call ({ { s.gain, automated } });
-        s.call ({ { s.gain, edited } });
-        s.calls (4);
+        s.audio.call ([&]
+        {
+            s.call ({ { s.gain, automated } });
+            s.call ({ { s.gain, edited } });
+            s.calls (4);
+        });
+
+        if (duringACall)
+            s.audio.call ([&] { s.call ({}, fromTheWindowThread (s, toController, automated)); });
+        else if (toController)
+            s.plugin->setParameter (s.gain, automated);
     });
-
-    if (duringACall)
-        s.audio.call ([&] { s.call ({}, [&] { onAnotherThread ([&] { s.plugin->setParameter (s.gain, automated); }); }); });
-    else
-        s.plugin->setParameter (s.gain, automated);
-
-    s.mark();
-    s.audio.call ([&] { s.calls (settleBlocks); });
 }
 
 // Four worker threads, each with a fresh instance whose processing is on but
@@ -445,53 +478,33 @@ const std::vector<Case> cases {
 
     // The host pushes an edit to the controller from its window's thread
     // while the process call that brings the same edit is under way.
-    { "ControllerPushInsideTheCallThatBringsIt", { { 0, edited, lowOfProgram0 } },
+    { "ControllerPushInsideTheCallThatBringsIt", { { 0, edited, lowOfProgram0 }, { 0, edited, lowOfProgram0 } },
       [] (auto& sessions)
       {
-          auto& s = *add (sessions, kRealtime);
-          ASSERT_TRUE (s.valid());
-          s.startPlaying();
-          s.audio.call ([&]
+          withAndWithoutController (sessions, [] (Session& s, bool toController)
           {
-              s.call ({ { s.gain, edited } }, [&] { onAnotherThread ([&] { s.plugin->setParameter (s.gain, edited); }); });
+              s.audio.call ([&] { s.call ({ { s.gain, edited } }, fromTheWindowThread (s, toController, edited)); });
           });
-          s.mark();
-          s.audio.call ([&] { s.calls (settleBlocks); });
       } },
 
-    { "LateCopyBetweenCalls", { { 0, edited, lowOfProgram0 } }, [] (auto& sessions) { lateCopy (sessions, false); } },
-    { "LateCopyDuringACall", { { 0, edited, lowOfProgram0 } }, [] (auto& sessions) { lateCopy (sessions, true); } },
+    { "LateCopyBetweenCalls", { { 0, edited, lowOfProgram0 }, { 0, edited, lowOfProgram0 } },
+      [] (auto& sessions) { lateCopy (sessions, false); } },
+    { "LateCopyDuringACall", { { 0, edited, lowOfProgram0 }, { 0, edited, lowOfProgram0 } },
+      [] (auto& sessions) { lateCopy (sessions, true); } },
 
     // The host tells the controller of an edit while a process call that does
     // not bring it runs, and sends the edit with the next call.
     { "EditToControllerBeforeTheCallThatBringsIt", { { 0, edited, lowOfProgram0 }, { 0, edited, lowOfProgram0 } },
       [] (auto& sessions)
       {
-          // The same calls without the controller's copy: from the call that
-          // brings the edit on, and before it, both play alike.
-          for (const bool withCopy : { true, false })
+          withAndWithoutController (sessions, [] (Session& s, bool toController)
           {
-              auto& s = *add (sessions, kRealtime);
-              ASSERT_TRUE (s.valid());
-              s.startPlaying();
-              s.mark();
               s.audio.call ([&]
               {
-                  s.call ({}, [&]
-                  {
-                      if (withCopy)
-                          onAnotherThread ([&] { s.plugin->setParameter (s.gain, edited); });
-                  });
+                  s.call ({}, fromTheWindowThread (s, toController, edited));
                   s.call ({ { s.gain, edited } });
-                  s.calls (settleBlocks);
               });
-          }
-
-          const auto& copied = *sessions[0];
-          const auto& plain = *sessions[1];
-          const auto length = (int) copied.played[0].size();
-          EXPECT_LT (residualDb (copied.segment (copied.playedFrom, length), plain.segment (plain.playedFrom, length)), sameSettingsDb)
-              << "the controller's copy changed what plays before the call that brings it, or from it on";
+          });
       } },
 
     // Undo, with the transport stopped, back to a value a process call once brought.
