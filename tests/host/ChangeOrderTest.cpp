@@ -68,6 +68,9 @@ struct OrderCase
     const Target* target;
     int blockSize;
     Pace pace;
+    // Unless given, every gap, and three runs of each in real time.
+    int runs = 0;
+    std::vector<int> gaps = {};
 };
 
 std::string nameOf (const OrderCase& c)
@@ -191,65 +194,6 @@ std::vector<HostedPlugin::TimedChange> programLaneThenKnobLane (HostedPlugin& pl
              { second, Kind::automation, plugin.findParameter (target.parameter), target.automated, 0 } };
 }
 
-// One run of the case: the two changes `gapMs` apart, then what the host shows
-// and what plays, against a steady render of that.
-void playOnce (const OrderCase& c, int gapMs, double& residual)
-{
-    const int second = firstChange + juce::roundToInt (gapMs * rate / 1000.0);
-
-    auto plugin = loadPrepared (c.blockSize, c.pace);
-    ASSERT_NE (plugin, nullptr);
-    auto* parameter = plugin->findParameter (c.target->parameter);
-    ASSERT_NE (parameter, nullptr);
-
-    const HostedPlugin::TimedChange automatedAt { firstChange, Kind::automation, parameter, c.target->automated, 0 };
-    const HostedPlugin::TimedChange editedAt { firstChange, Kind::edit, parameter, c.target->edited, 0 };
-    std::vector<HostedPlugin::TimedChange> changes;
-
-    switch (c.order)
-    {
-        case Order::automationThenEdit:
-            changes = { automatedAt, { second, Kind::edit, parameter, c.target->edited, 0 } };
-            break;
-        case Order::automationThenProgram:
-            changes = { automatedAt, { second, Kind::program, nullptr, 0.0f, switchedProgram } };
-            break;
-        case Order::editThenAutomation:
-            changes = { editedAt, { second, Kind::automation, parameter, c.target->automated, 0 } };
-            break;
-        case Order::bypassOnSwitch:
-            changes = { automatedAt,
-                        { second, Kind::automation, parameter, c.target->edited, 0 },
-                        { second, Kind::program, nullptr, 0.0f, switchedProgram } };
-            break;
-        case Order::programAutomationThenAutomation:
-            changes = programLaneThenKnobLane (*plugin, *c.target, second);
-            break;
-    }
-
-    auto audio = testSignal();
-    plugin->play (audio, changes, HostedPlugin::pacedSecondsAfterChange, true);
-    pumpMessages (100);
-
-    const Shown shown { parameter->getValue(), plugin->instance().getCurrentProgram() };
-    const auto expected = lastChange (c, gapMs);
-    EXPECT_EQ (shown.program, expected.program);
-
-    // The host hands the controller the automated value from its
-    // message thread's timer: in real time, with the switch at the
-    // very same instant, that copy can come after the switch, as an
-    // edit made after it would, and then wins.
-    const bool copyCameAfterTheSwitch = c.pace == Pace::realTime && c.order == Order::automationThenProgram && gapMs == 0
-                                        && std::abs (shown.value - c.target->automated) <= 1.0e-4f;
-    if (! copyCameAfterTheSwitch)
-    {
-        EXPECT_NEAR (shown.value, expected.value, 1.0e-4f) << "the host does not show its last change";
-    }
-
-    residual = residualDb (audio, steadyRender (*c.target, shown, c.blockSize), compareFrom);
-    EXPECT_LT (residual, sameSettingsDb) << "what plays is not what the host shows";
-}
-
 class ChangeOrder : public ::testing::TestWithParam<OrderCase>
 {
 };
@@ -257,36 +201,74 @@ class ChangeOrder : public ::testing::TestWithParam<OrderCase>
 TEST_P (ChangeOrder, ThePluginPlaysWhatTheHostShowsAndTheHostShowsItsLastChange)
 {
     const auto& c = GetParam();
-    const int runs = c.pace == Pace::realTime ? runsInRealTime : 1;
+    const int runs = c.runs > 0 ? c.runs : c.pace == Pace::realTime ? runsInRealTime : 1;
+    const auto gaps = c.gaps.empty() ? std::vector<int> (std::begin (gapsMs), std::end (gapsMs)) : c.gaps;
     double worstDb = -400.0;
 
-    for (const int gapMs : gapsMs)
+    for (const int gapMs : gaps)
     {
         for (int run = 0; run < runs; ++run)
         {
             SCOPED_TRACE ("gap " + std::to_string (gapMs) + " ms, run " + std::to_string (run + 1));
-            double residual = 400.0;
-            playOnce (c, gapMs, residual);
+            const int second = firstChange + juce::roundToInt (gapMs * rate / 1000.0);
+
+            auto plugin = loadPrepared (c.blockSize, c.pace);
+            ASSERT_NE (plugin, nullptr);
+            auto* parameter = plugin->findParameter (c.target->parameter);
+            ASSERT_NE (parameter, nullptr);
+
+            const HostedPlugin::TimedChange automatedAt { firstChange, Kind::automation, parameter, c.target->automated, 0 };
+            const HostedPlugin::TimedChange editedAt { firstChange, Kind::edit, parameter, c.target->edited, 0 };
+            std::vector<HostedPlugin::TimedChange> changes;
+
+            switch (c.order)
+            {
+                case Order::automationThenEdit:
+                    changes = { automatedAt, { second, Kind::edit, parameter, c.target->edited, 0 } };
+                    break;
+                case Order::automationThenProgram:
+                    changes = { automatedAt, { second, Kind::program, nullptr, 0.0f, switchedProgram } };
+                    break;
+                case Order::editThenAutomation:
+                    changes = { editedAt, { second, Kind::automation, parameter, c.target->automated, 0 } };
+                    break;
+                case Order::bypassOnSwitch:
+                    changes = { automatedAt,
+                                { second, Kind::automation, parameter, c.target->edited, 0 },
+                                { second, Kind::program, nullptr, 0.0f, switchedProgram } };
+                    break;
+                case Order::programAutomationThenAutomation:
+                    changes = programLaneThenKnobLane (*plugin, *c.target, second);
+                    break;
+            }
+
+            auto audio = testSignal();
+            plugin->play (audio, changes, HostedPlugin::pacedSecondsAfterChange, true);
+            pumpMessages (100);
+
+            const Shown shown { parameter->getValue(), plugin->instance().getCurrentProgram() };
+            const auto expected = lastChange (c, gapMs);
+            EXPECT_EQ (shown.program, expected.program);
+
+            // The host hands the controller the automated value from its
+            // message thread's timer: in real time, with the switch at the
+            // very same instant, that copy can come after the switch, as an
+            // edit made after it would, and then wins.
+            const bool copyCameAfterTheSwitch = c.pace == Pace::realTime && c.order == Order::automationThenProgram && gapMs == 0
+                                                && std::abs (shown.value - c.target->automated) <= 1.0e-4f;
+            if (! copyCameAfterTheSwitch)
+            {
+                EXPECT_NEAR (shown.value, expected.value, 1.0e-4f) << "the host does not show its last change";
+            }
+
+            const double residual = residualDb (audio, steadyRender (*c.target, shown, c.blockSize), compareFrom);
             worstDb = juce::jmax (worstDb, residual);
+            EXPECT_LT (residual, sameSettingsDb) << "what plays is not what the host shows";
         }
     }
 
     std::cout << nameOf (c) << ": the largest residual against what the host shows " << juce::String (worstDb, 1) << " dB"
               << std::endl;
-}
-
-// A knob's point 20 ms after the program parameter's, played live: whenever
-// the plug-in makes the switch, the knob's value lands in the new program.
-TEST (ChangeOrderLive, AKnobAutomated20MsAfterTheProgramLandsInTheNewProgram)
-{
-    const OrderCase c { Order::programAutomationThenAutomation, &knob, 256, Pace::realTime };
-
-    for (int run = 0; run < 20; ++run)
-    {
-        SCOPED_TRACE ("run " + std::to_string (run + 1));
-        double residual = 400.0;
-        playOnce (c, 20, residual);
-    }
 }
 
 std::vector<OrderCase> orderCases()
@@ -310,4 +292,11 @@ std::vector<OrderCase> orderCases()
 
 INSTANTIATE_TEST_SUITE_P (Hosts, ChangeOrder, ::testing::ValuesIn (orderCases()),
                           [] (const ::testing::TestParamInfo<OrderCase>& info) { return nameOf (info.param); });
+
+// A knob's point 20 ms after the program parameter's, played live again and
+// again: whenever the plug-in makes the switch, the knob's value lands in the
+// new program.
+INSTANTIATE_TEST_SUITE_P (Repeated, ChangeOrder,
+                          ::testing::Values (OrderCase { Order::programAutomationThenAutomation, &knob, 256, Pace::realTime, 20, { 20 } }),
+                          [] (const ::testing::TestParamInfo<OrderCase>& info) { return nameOf (info.param) + "_20Runs"; });
 } // namespace
