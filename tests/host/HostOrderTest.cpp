@@ -476,6 +476,23 @@ const std::vector<Case> cases {
     { "ProgramAndEditInOneCall_ProgramQueueLast", { { switchedTo, edited, asDefault } },
       [] (auto& sessions) { programAndEditInOneCall (sessions, false); } },
 
+    // An export: offline, the calls on the host's audio thread, the program
+    // point and an edit in one call; the host's window thread does nothing.
+    { "ExportProgramAndEditInOneCall", { { switchedTo, edited, asDefault } },
+      [] (auto& sessions)
+      {
+          auto& s = *add (sessions, kOffline);
+          ASSERT_TRUE (s.valid());
+          s.startPlaying();
+          beforeSwitch (s);
+          s.mark();
+          s.audio.call ([&]
+          {
+              s.call (switchWithEdit (s, false));
+              s.calls (settleBlocks);
+          });
+      } },
+
     // The host pushes an edit to the controller from its window's thread
     // while the process call that brings the same edit is under way.
     { "ControllerPushInsideTheCallThatBringsIt", { { 0, edited, lowOfProgram0 }, { 0, edited, lowOfProgram0 } },
