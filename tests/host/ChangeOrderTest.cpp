@@ -57,7 +57,9 @@ enum class Order
     automationThenEdit,
     automationThenProgram,
     editThenAutomation,
-    bypassOnSwitch
+    bypassOnSwitch,
+    // The host plays a lane of the program parameter and a lane of a knob.
+    programAutomationThenAutomation
 };
 
 struct OrderCase
@@ -66,11 +68,15 @@ struct OrderCase
     const Target* target;
     int blockSize;
     Pace pace;
+    // Unless given, every gap, and three runs of each in real time.
+    int runs = 0;
+    std::vector<int> gaps = {};
 };
 
 std::string nameOf (const OrderCase& c)
 {
-    const char* orders[] = { "AutomationThenEdit", "AutomationThenProgram", "EditThenAutomation", "OnProgramSwitch" };
+    const char* orders[] = { "AutomationThenEdit", "AutomationThenProgram", "EditThenAutomation", "OnProgramSwitch",
+                             "ProgramAutomationThenAutomation" };
     const char* paces[] = { "RealTime", "OfflineThread", "OfflineMessage" };
     return std::string (paces[(int) c.pace]) + "_" + orders[(int) c.order] + "_" + c.target->name + "_Block"
            + std::to_string (c.blockSize);
@@ -104,6 +110,7 @@ Shown lastChange (const OrderCase& c, int gap)
         case Order::automationThenProgram: return { inOneCall (c, gap) ? c.target->automated : c.target->inPrograms, switchedProgram };
         case Order::editThenAutomation:    return { gap == 0 ? c.target->edited : c.target->automated, 0 };
         case Order::bypassOnSwitch:        return { c.target->edited, switchedProgram };
+        case Order::programAutomationThenAutomation: return { c.target->automated, switchedProgram };
     }
 
     return {};
@@ -185,6 +192,17 @@ double residualDb (const juce::AudioBuffer<float>& heard, const juce::AudioBuffe
 // differ by about -117 dB or less, different ones here by -5 dB or more.
 constexpr double sameSettingsDb = -60.0;
 
+// The program parameter's point at the first change and the target's
+// automated value `second` samples in, both inside process calls.
+std::vector<HostedPlugin::TimedChange> programLaneThenKnobLane (HostedPlugin& plugin, const Target& target, int second)
+{
+    auto* program = plugin.findParameter ("Program");
+    EXPECT_NE (program, nullptr);
+    const auto programValue = (float) switchedProgram / (float) (plugin.instance().getNumPrograms() - 1);
+    return { { firstChange, Kind::automation, program, programValue, 0 },
+             { second, Kind::automation, plugin.findParameter (target.parameter), target.automated, 0 } };
+}
+
 class ChangeOrder : public ::testing::TestWithParam<OrderCase>
 {
 };
@@ -192,10 +210,11 @@ class ChangeOrder : public ::testing::TestWithParam<OrderCase>
 TEST_P (ChangeOrder, ThePluginPlaysWhatTheHostShowsAndTheHostShowsItsLastChange)
 {
     const auto& c = GetParam();
-    const int runs = c.pace == Pace::realTime ? runsInRealTime : 1;
+    const int runs = c.runs > 0 ? c.runs : c.pace == Pace::realTime ? runsInRealTime : 1;
+    const auto gaps = c.gaps.empty() ? std::vector<int> (std::begin (gapsMs), std::end (gapsMs)) : c.gaps;
     double worstDb = -400.0;
 
-    for (const int gapMs : gapsMs)
+    for (const int gapMs : gaps)
     {
         for (int run = 0; run < runs; ++run)
         {
@@ -226,6 +245,9 @@ TEST_P (ChangeOrder, ThePluginPlaysWhatTheHostShowsAndTheHostShowsItsLastChange)
                     changes = { automatedAt,
                                 { second, Kind::automation, parameter, c.target->edited, 0 },
                                 { second, Kind::program, nullptr, 0.0f, switchedProgram } };
+                    break;
+                case Order::programAutomationThenAutomation:
+                    changes = programLaneThenKnobLane (*plugin, *c.target, second);
                     break;
             }
 
@@ -264,7 +286,8 @@ std::vector<OrderCase> orderCases()
     {
         for (const int blockSize : { 64, 256, 1024 })
         {
-            for (const auto order : { Order::automationThenEdit, Order::automationThenProgram, Order::editThenAutomation })
+            for (const auto order : { Order::automationThenEdit, Order::automationThenProgram, Order::editThenAutomation,
+                                      Order::programAutomationThenAutomation })
                 for (const auto* target : { &knob, &model })
                     cases.push_back ({ order, target, blockSize, pace });
 
@@ -277,4 +300,11 @@ std::vector<OrderCase> orderCases()
 
 INSTANTIATE_TEST_SUITE_P (Hosts, ChangeOrder, ::testing::ValuesIn (orderCases()),
                           [] (const ::testing::TestParamInfo<OrderCase>& info) { return nameOf (info.param); });
+
+// A knob's point 20 ms after the program parameter's, played live again and
+// again: whenever the plug-in makes the switch, the knob's value lands in the
+// new program.
+INSTANTIATE_TEST_SUITE_P (Repeated, ChangeOrder,
+                          ::testing::Values (OrderCase { Order::programAutomationThenAutomation, &knob, 256, Pace::realTime, 20, { 20 } }),
+                          [] (const ::testing::TestParamInfo<OrderCase>& info) { return nameOf (info.param) + "_20Runs"; });
 } // namespace
