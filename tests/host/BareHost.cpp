@@ -548,6 +548,16 @@ void Plugin::setProcessing (bool shouldProcess)
     processing = shouldProcess;
 }
 
+void Plugin::reset()
+{
+    const CallTracker::Scope scope (*calls);
+    processor->setProcessing (false);
+    component->setActive (false);
+    component->setActive (true);
+    processor->setProcessing (true);
+    processing = true;
+}
+
 tresult Plugin::setParameter (ParamID id, double normalised)
 {
     const CallTracker::Scope scope (*calls);

@@ -257,6 +257,10 @@ public:
     // Stereo in and out, the processing mode, 32-bit float, then setActive(true).
     bool activate (Steinberg::int32 processMode, double sampleRate, int maxBlock);
     void setProcessing (bool processing);
+    // What a host's reset does: processing off, deactivated, activated, on.
+    void reset();
+    // The processing mode the next process calls tell.
+    void setProcessMode (Steinberg::int32 processMode) { mode = processMode; }
 
     tresult setParameter (ParamID id, double normalised);
     double parameter (ParamID id);

@@ -16,26 +16,6 @@
 // state and the change gestures it heard after each step.
 namespace
 {
-// Whether the host has read every value again since it was made.
-class HostReadBackWatch : public juce::AudioProcessorListener
-{
-public:
-    explicit HostReadBackWatch (juce::AudioProcessor& processor) : processor_ (processor) { processor_.addListener (this); }
-    ~HostReadBackWatch() override { processor_.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.programChanged)
-            seen = true;
-    }
-
-    std::atomic<bool> seen { false };
-
-private:
-    juce::AudioProcessor& processor_;
-};
-
 class Drive
 {
 public:

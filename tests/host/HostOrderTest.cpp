@@ -491,6 +491,13 @@ const std::vector<Case> cases {
               s.call (switchWithEdit (s, false));
               s.calls (settleBlocks);
           });
+
+          // Offline the host is asked to read the values again only once it
+          // plays in real time: a host may write what it reads back over
+          // automation it has queued for the export.
+          EXPECT_EQ (s.handler->restartsWith (kParamValuesChanged), s.restartsBeforeSwitch) << "read back during the export";
+          s.plugin->setProcessMode (kRealtime);
+          s.audio.call ([&] { s.calls (1); });
       } },
 
     // The host pushes an edit to the controller from its window's thread
@@ -562,12 +569,15 @@ const std::vector<Case> cases {
           EXPECT_NEAR (before.program, programValue (switchedTo), 1.0e-3) << "the switch is not saved before a render";
           EXPECT_NEAR (before.gain, edited, 1.0e-4) << "the edit is not saved before a render";
 
-          // Two renders that start where both the blocks and the input's
-          // period do, the second well after the first has settled.
+          // Two renders, each after the host's reset, as a scripting host
+          // renders with its reset asked for; both start where both the blocks
+          // and the input's period do, the second well after the first.
+          s.plugin->reset();
           s.mark();
           const long first = s.position;
           constexpr int blocksApart = 3 * period * blockSize / std::gcd (period, blockSize) / blockSize;
           s.calls (blocksApart);
+          s.plugin->reset();
           const long second = s.position;
           s.calls (settleBlocks);
           EXPECT_LT (residualDb (s.segment (first, firstTenthOfASecond), s.segment (second, firstTenthOfASecond)), sameSettingsDb)

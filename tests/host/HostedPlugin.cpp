@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -291,6 +292,7 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
     if (pace == Pace::offlineOnMessageThread)
     {
         run (onMessageThread);
+        playOnAfterExport (changes);
         return;
     }
 
@@ -340,6 +342,34 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
         pumpMessages (50);
         serveReadBacks (true);
     }
+
+    if (! realTime)
+        playOnAfterExport (changes);
+}
+
+// After an export a host's device plays on in real time, and only then is it
+// asked to read again the values of a program switched during the export:
+// one silent block in real time, then the read-back is waited for.
+void HostedPlugin::playOnAfterExport (const std::vector<TimedChange>& changes)
+{
+    const bool switched = std::any_of (changes.begin(), changes.end(), [] (const TimedChange& c)
+    {
+        return c.kind == TimedChange::Kind::program || (c.parameter != nullptr && c.parameter->getName (64) == "Program");
+    });
+
+    if (! switched)
+        return;
+
+    HostReadBackWatch readBack (*plugin);
+    juce::AudioBuffer<float> silence (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()),
+                                      preparedBlockSize);
+    silence.clear();
+    plugin->setNonRealtime (false);
+    std::thread ([&] { processBlockAt (silence, 0, preparedBlockSize); }).join();
+    plugin->setNonRealtime (true);
+
+    for (int waited = 0; ! readBack.seen && waited < 5000; waited += 10)
+        pumpMessages (10);
 }
 
 void HostedPlugin::settle (int channels, bool transitionsPending)

@@ -8,6 +8,26 @@
 
 // One VST3 plug-in loaded from a bundle path and driven the way a host drives
 // it: fixed bus layout, prepare, blocks of audio, parameters found by name.
+// Whether the host has read every value again since it was made.
+class HostReadBackWatch : public juce::AudioProcessorListener
+{
+public:
+    explicit HostReadBackWatch (juce::AudioProcessor& processor) : processor_ (processor) { processor_.addListener (this); }
+    ~HostReadBackWatch() override { processor_.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            seen = true;
+    }
+
+    std::atomic<bool> seen { false };
+
+private:
+    juce::AudioProcessor& processor_;
+};
+
 class HostedPlugin
 {
 public:
@@ -99,6 +119,7 @@ public:
 
 private:
     void processBlockAt (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    void playOnAfterExport (const std::vector<TimedChange>& changes);
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::PluginDescription desc;
