@@ -470,7 +470,7 @@ void VorlakeHalvendrickAudioProcessor::parameterChangedWithoutAudio (int index, 
     // A host may switch processing on and play on another thread at once.
     const ReplacementScope scope (*this);
     replaceParameterValue (index, value);
-    refreshDspIfPrepared();
+    refreshAfterReplacement();
 }
 
 // The owed-work thread.
@@ -699,6 +699,17 @@ void VorlakeHalvendrickAudioProcessor::replaceParameterValue (int index, float v
 
 void VorlakeHalvendrickAudioProcessor::endValueReplacement()
 {
+    refreshAfterReplacement();
+
+    // The VST3 wrapper answers a program change by giving its controller the
+    // values in force and asking the host to read them all again.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+// Inside a ReplacementScope: offline the next block refreshes the effect, so
+// that a block under way on another thread is never touched.
+void VorlakeHalvendrickAudioProcessor::refreshAfterReplacement()
+{
     if (refreshAtNextBlock_)
     {
         // The values as the replacement leaves them; the changes it made
@@ -712,12 +723,6 @@ void VorlakeHalvendrickAudioProcessor::endValueReplacement()
     {
         refreshDspIfPrepared();
     }
-
-    // The VST3 wrapper answers a program change by giving its controller the
-    // values in force, on this thread, and asking the host to read them all
-    // again: at once, or while the host processes, once its next process
-    // call has brought what it queued before the change.
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void VorlakeHalvendrickAudioProcessor::applyActivePage()

@@ -248,6 +248,7 @@ private:
     void holdSuspension();
     void releaseSuspension();
     void refreshDspWith (const std::array<float, HKDistortion::numParameterIndices>& values);
+    void refreshAfterReplacement();
     void applyOwedChanges();
     void finishOwedWork();
 

@@ -125,11 +125,14 @@ TEST (ConcurrencyTest, AutomationAudioAndProgramChangesRunTogether)
         const auto preset = processor.createPatchXml (true);
         while (! stop.load())
         {
-            switch (random.nextInt (4))
+            switch (random.nextInt (5))
             {
                 case 0: processor.setCurrentProgram (random.nextInt (12)); break;
                 case 1: processor.switchPage (random.nextInt (2)); break;
                 case 2: processor.loadPatchXml (preset.get(), true); break;
+                // A host's edit taken as made with no audio running, as the
+                // wrapper takes one the moment processing is switched on.
+                case 3: processor.parameterChangedWithoutAudio (random.nextInt (numParameters), random.nextFloat()); break;
                 default: processor.setStateInformation (state.getData(), (int) state.getSize()); break;
             }
             std::this_thread::sleep_for (std::chrono::microseconds (500));
