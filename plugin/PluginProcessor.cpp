@@ -447,8 +447,9 @@ void VorlakeHalvendrickAudioProcessor::programChangedInProcessCall (int program)
 
     currentProgram_.store (program, std::memory_order_relaxed);
 
+    // A choice's stored value rounds to the choice in force: no change.
     for (int k = 0; k < parameterInfos_.size(); ++k)
-        if (const float value = getProgramValue (k); value != getParameterAt (k)->getValue())
+        if (const float value = getProgramValue (k); valueAsHeld (k, value) != getParameterAt (k)->getValue())
             replaceParameterValue (k, value);
 
     controlsNeedUpdate_.store (true, std::memory_order_relaxed);
@@ -504,13 +505,7 @@ void VorlakeHalvendrickAudioProcessor::storeParameterValue (int index, float val
     // changed after its store stores what the parameter then holds, so that
     // the program ends with the value that plays.
     auto* parameter = getParameterAt (index);
-    auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-    const auto asHeld = [&] (float v)
-    {
-        return ranged != nullptr && parameterInfos_[index]->numSteps != 0 ? ranged->convertTo0to1 (ranged->convertFrom0to1 (v)) : v;
-    };
-
-    const float given = asHeld (value);
+    const float given = valueAsHeld (index, value);
     const float held = parameter->getValue();
     if (held == held && given == given && held != given)
         return;
@@ -532,6 +527,14 @@ void VorlakeHalvendrickAudioProcessor::storeParameterValue (int index, float val
         stored.store (toStored (now), std::memory_order_relaxed);
 
     controlsNeedUpdate_.store (true, std::memory_order_relaxed);
+}
+
+// What the parameter of that index holds once given the value: a float or a
+// choice rounds it to its own steps; the switch keeps it as it is.
+float VorlakeHalvendrickAudioProcessor::valueAsHeld (int index, float value) const
+{
+    auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (getParameterAt (index));
+    return ranged != nullptr && parameterInfos_[index]->numSteps != 0 ? ranged->convertTo0to1 (ranged->convertFrom0to1 (value)) : value;
 }
 
 // From inside the parameter's setValue, before its listeners, on whatever

@@ -256,6 +256,7 @@ private:
     Parameter* addHostParameter (std::unique_ptr<Parameter> parameter);
 
     juce::AudioProcessorParameter* getParameterAt (int index) const;
+    float valueAsHeld (int index, float value) const;
     int findParameterByName (const juce::String& name) const;
     float decodeValueElement (const juce::XmlElement& element, const ParameterInfo& info) const;
     // A preset file's document applied; the page takes path when one is given.

@@ -235,3 +235,102 @@ TEST (HostTransitions, ChangesInARowNeverStep)
             }
         }
 }
+
+namespace
+{
+// Program 5 holds other settings, among them another model and factor;
+// program 4 holds the defaults, as program 0 does.
+const std::vector<std::pair<const char*, float>> programFive { { "type", 0.0f }, { "gain", 0.3f }, { "low", 0.4f },
+                                                               { "level", 0.6f }, { "oversampling", 1.0f } };
+
+juce::StringArray settingsOf (const std::vector<std::pair<const char*, float>>& values)
+{
+    juce::StringArray settings;
+    for (const auto& v : values)
+        settings.add (settingOf (v.first, v.second));
+    return settings;
+}
+
+// Program 0 plays, then the host switches to `program` at `at` seconds: by
+// automating the program parameter inside a process call, or from its window
+// on its message thread.
+juce::AudioBuffer<float> playSwitch (int program, double at, bool automated, int block, Pace pace, double seconds)
+{
+    juce::String error;
+    auto plugin = HostedPlugin::load (bundle, rate, block, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    if (plugin == nullptr)
+        return {};
+
+    auto& instance = plugin->instance();
+    instance.setCurrentProgram (5);
+    for (const auto& v : programFive)
+        plugin->findParameter (v.first)->setValueNotifyingHost (v.second);
+    instance.setCurrentProgram (0);
+    EXPECT_TRUE (plugin->prepare (rate, block, 2, pace));
+    plugin->settle (2, pace == Pace::realTime);
+
+    using Kind = HostedPlugin::TimedChange::Kind;
+    auto* programParameter = plugin->findParameter ("Program");
+    EXPECT_NE (programParameter, nullptr);
+    const auto change = automated ? HostedPlugin::TimedChange { sampleAt (at), Kind::automation, programParameter,
+                                                                (float) program / (float) (instance.getNumPrograms() - 1), 0 }
+                                  : HostedPlugin::TimedChange { sampleAt (at), Kind::program, nullptr, 0.0f, program };
+
+    auto audio = input (seconds);
+    plugin->play (audio, { change }, pace == Pace::realTime ? HostedPlugin::pacedSecondsAfterChange : 0.0);
+    EXPECT_EQ (instance.getCurrentProgram(), program);
+    return audio;
+}
+
+double residualDb (const juce::AudioBuffer<float>& heard, const juce::AudioBuffer<float>& reference, double from)
+{
+    double error = 0.0, energy = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = sampleAt (from); i < reference.getNumSamples(); ++i)
+        {
+            const double d = heard.getSample (ch, i) - reference.getSample (ch, i);
+            error += d * d;
+            energy += (double) reference.getSample (ch, i) * reference.getSample (ch, i);
+        }
+    return 10.0 * std::log10 (juce::jmax (1.0e-30, error) / juce::jmax (1.0e-30, energy));
+}
+} // namespace
+
+// A program switch plays as the changes it is made of, each with its own
+// transition, and nothing else: to a program that holds the same values it
+// is not heard at all; to another one it steps no more than the steady
+// sounds on either side, is silent no longer than its factor change alone,
+// and settles on the new program's sound. The same whether the host automates
+// the program parameter or switches from its window, exported or live.
+TEST (HostPrograms, ASwitchPlaysAsTheChangesItIsMadeOf)
+{
+    const double length = 1.6, at = 0.5;
+    constexpr int block = 512;
+    const auto before = play ({}, {}, block, Pace::offline, length);
+    const auto after = play (settingsOf (programFive), {}, block, Pace::offline, length);
+    const float steadyStep = juce::jmax (largestStep (before, 0.3, length), largestStep (after, 0.3, length));
+
+    for (auto pace : { Pace::offline, Pace::realTime })
+        for (bool automated : { true, false })
+        {
+            const auto label = juce::String (pace == Pace::offline ? "offline" : "live")
+                             + (automated ? ", automated" : ", from the host's window");
+
+            const auto same = playSwitch (4, at, automated, block, pace, length);
+            if (pace == Pace::offline)
+            {
+                EXPECT_EQ (firstDifference (same, before, 0.0, length), -1) << label << ": to the same values";
+            }
+            else
+            {
+                EXPECT_LE (largestStep (same, 0.3, length), largestStep (before, 0.3, length) + fadeAllowance) << label;
+                EXPECT_EQ (longestSilence (same), 0) << label << ": to the same values";
+            }
+
+            const auto other = playSwitch (5, at, automated, block, pace, length);
+            EXPECT_LE (largestStep (other, 0.3, length), steadyStep + fadeAllowance) << label << ": to other values";
+            EXPECT_LE (longestSilence (other), pace == Pace::offline ? block : sampleAt (0.2)) << label;
+            EXPECT_LT (residualDb (other, after, length - 0.3), -60.0) << label << ": settled on the new program";
+        }
+}
