@@ -42,9 +42,12 @@ void SmoothVolumeFx::startRamp (float target)
     gainIncrement = (1.0f / (float) rampLength) * (target - currentGain);
 }
 
+// The gain in force from now on: the next target ramps from it, as from any
+// other gain that plays (it is no longer the first).
 void SmoothVolumeFx::snapToTarget()
 {
     const float target = getTargetGain();
+    firstRamp = false;
     lastTargetGain = target;
     currentGain = target;
     rampTarget = target;

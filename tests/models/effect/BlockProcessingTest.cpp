@@ -146,12 +146,15 @@ TEST (HKDistortionBlocks, MeterFollowsTheLouderChannelAndReleases)
     loud->processStereo (one.data(), other.data(), 1);
     EXPECT_EQ (loud->getPeakLevel(), 0.75f);
 
-    // Input volume 0 silences the input and the meter decays to exactly 0,
-    // passing below 2e-8 for one sample only.
+    // Input volume 0 silences the input once its ramp is over, and the meter
+    // decays to exactly 0, passing below 2e-8 for one sample only.
     auto quiet = makeEffect (defaultValues());
     std::vector<float> pulse (1, 0.5f), zero (1, 0.0f);
     quiet->processStereo (pulse.data(), zero.data(), 1);
     change (*quiet, 1, 0.0f);
+    const std::vector<float> loudInput ((size_t) rampLengthForSampleRate (44100.0f), 0.9f);
+    Stereo ramp { loudInput, loudInput };
+    processStereo (*quiet, ramp, 512);
     float previous = quiet->getPeakLevel();
     bool reachedZero = false;
     for (int i = 0; i < 44100 * 5 && ! reachedZero; ++i)
