@@ -597,9 +597,11 @@ void HKDistortion::timerCallback()
 
     const ControlScope control (*this);
     makeOwedModelChange();
+    finishDeferredWork (silenceReached_.load (std::memory_order_acquire));
 
-    // Still waiting for the fade to silence to end: ask again.
-    if (! finishDeferredWork (silenceReached_.load (std::memory_order_acquire)) && restartOwed_.load (std::memory_order_relaxed))
+    // Still waiting for the fade to silence to end, whatever else this tick
+    // did: ask again, or the restart would wait for another change.
+    if (restartOwed_.load (std::memory_order_relaxed))
         requestTick();
 }
 
@@ -918,7 +920,10 @@ void HKDistortion::publishLiveModels() noexcept
 void HKDistortion::noteSilence() noexcept
 {
     if (! isEffectHeard() && restartOwed_.load (std::memory_order_acquire))
+    {
         silenceReached_.store (true, std::memory_order_release);
+        requestTick();
+    }
 }
 
 unsigned HKDistortion::membersNeeded() const noexcept
