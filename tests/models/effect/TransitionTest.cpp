@@ -1204,11 +1204,11 @@ TEST (HKDistortionOverlaps, RandomAutomationNeverStepsAndSettles)
 }
 
 
-// Live and exported, item by item: the switch or the host's bypass off and on
-// again a few ms apart with a factor change just after (the silence of the
-// factor change must end); the first input-volume move after a preparation
-// and after a restored state; a knob and the model changed while switched off
-// (heard at once when switched on: from the switch-on the output is that of
+// Live and exported: the switch or the host's bypass off and on again a few
+// ms apart with a factor change just after (the silence of the factor change
+// must end); the first input-volume move after a preparation and after a
+// restored state; a knob, the model, the input volume and dry/wet changed
+// while switched off (taken at once: from the switch-on the output is that of
 // the setting made before switching off). Each case: no exact silence longer
 // than a factor change's own (the rest of a block offline, up to a tick and a
 // block live); near each change no step beyond the steady sounds of the
@@ -1233,12 +1233,13 @@ TEST (HKDistortionLive, TransitionsEndAndNeverStep)
     const int n = samplesAt (2.4);
     std::vector<Case> cases;
 
-    // 1: off, on `gap` ms later, the factor changed `after` ms after that.
+    // Off, on `gap` ms later, the factor changed `after` samples after that;
+    // live, with the ticks at four phases 25 ms apart.
     for (bool live : { true, false })
         for (int block : { 128, 1024 })
             for (int bypassIndex : { 0, hostBypass })
                 for (int gap : { 5, 17, 50 })
-                    for (int after : { 0, 1, 20, 60 })
+                    for (int after : { 0, 63, 960, 2880 })
                         for (int phase : { 0, 1, 2, 3 })
                         {
                             if (! live && phase != 0)
@@ -1248,16 +1249,16 @@ TEST (HKDistortionLive, TransitionsEndAndNeverStep)
                             const int on = at + gap * 48;
                             cases.push_back ({ std::string (bypassIndex == 0 ? "switch" : "host bypass") + " off, on "
                                                    + std::to_string (gap) + " ms later, 4x " + std::to_string (after)
-                                                   + " ms after",
+                                                   + " samples after",
                                                defaultValues(),
                                                { { at, bypassIndex, off }, { on, bypassIndex, 1.0f - off },
-                                                 { on + after * 48 + 63, 9, oversamplingValue (2) } },
+                                                 { on + after, 9, oversamplingValue (2) } },
                                                block,
                                                live,
                                                { phase * 1200 + 37, 4800 } });
                         }
 
-    // 3: input volume 0.5 -> 0 as the first move, after preparation or a restore.
+    // Input volume 0.5 -> 0 as the first move, after preparation or a restore.
     for (bool live : { true, false })
         for (bool restore : { false, true })
         {
@@ -1267,7 +1268,7 @@ TEST (HKDistortionLive, TransitionsEndAndNeverStep)
                                { { samplesAt (1.030229167), 1, 0.0f } }, 512, live, {}, restore });
         }
 
-    // 4: switched off, changed once the fade is over, switched on 0.2 s later.
+    // Switched off, changed once the fade is over, switched on 0.2 s later.
     struct Rest
     {
         const char* label;
