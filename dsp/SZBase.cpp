@@ -149,6 +149,33 @@ void ModSZBaseRamped<Order>::startCoefficientRamp()
     fading = true;
 }
 
+template <int Order>
+void ModSZBaseRamped<Order>::takeCoefficientsAtOnce()
+{
+    if (fading)
+    {
+        std::copy (std::begin (filters[1].coefficients), std::end (filters[1].coefficients), filters[0].coefficients);
+        fading = false;
+        fadeCounter = 0;
+    }
+
+    const auto sequence = targetSequence.load (std::memory_order_acquire);
+    if (sequence == takenSequence || (sequence & 1u) != 0)
+        return;
+
+    double values[numCoefficients];
+    for (int k = 0; k < numCoefficients; ++k)
+        values[k] = targetCoefficients[k].load (std::memory_order_relaxed);
+
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (targetSequence.load (std::memory_order_relaxed) != sequence)
+        return;
+
+    takenSequence = sequence;
+    coefficientsPending.store (false, std::memory_order_relaxed);
+    std::copy (std::begin (values), std::end (values), filters[0].coefficients);
+}
+
 template class ModSZBaseRamped<1>;
 template class ModSZBaseRamped<3>;
 template class ModSZBaseRamped<4>;

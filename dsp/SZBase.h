@@ -141,6 +141,12 @@ public:
     // Audio thread, at the start of every block before the first sample.
     void startCoefficientRamp();
 
+    // The latest coefficients replace the ones in use without a fade, and a
+    // fade under way ends on its new filter; the history is kept. For a
+    // filter nothing of which is heard: the audio thread's, or a thread
+    // that holds it while nothing processes it.
+    void takeCoefficientsAtOnce();
+
     // The filter heard (during a fade, the one fading out) and the one fading in.
     const Filter& heardFilter() const noexcept { return filters[0]; }
     const Filter& incomingFilter() const noexcept { return filters[1]; }

@@ -387,11 +387,11 @@ void HKDistortion::applyChange (int index)
     {
         case onBypassIndex:     startBypassFade(); break;
         case modelIndex:        startModelCrossfade(); break;
-        case gainIndex:         updateGainStage (target); break;
+        case gainIndex:         updateGainStage (target); oweRestPass(); break;
         case lowIndex:
         case midIndex:
-        case highIndex:         updateToneStack (target); break;
-        case levelIndex:        updateLevelStage (target); break;
+        case highIndex:         updateToneStack (target); oweRestPass(); break;
+        case levelIndex:        updateLevelStage (target); oweRestPass(); break;
         case oversamplingIndex: startOversamplingChange(); break;
         default: break;
     }
@@ -504,6 +504,8 @@ void HKDistortion::applyAllParameters()
     switchFade_.step = 1.0f / (float) switchLength_.load (std::memory_order_relaxed);
     silenceFade_.jumpTo (true);
     silenceFade_.step = 1.0f / (float) silenceLength_.load (std::memory_order_relaxed);
+    // Bypassed from the start, the freshly prepared models are at rest.
+    modelsAtRest_.store (switchFade_.restsAt (false), std::memory_order_relaxed);
 
     mix_ = mixTarget_ = dryWet_.load (std::memory_order_relaxed);
     mixRemaining_ = 0;
@@ -629,40 +631,60 @@ void HKDistortion::makeOwedModelChange()
 }
 
 // Under the control flag: the restart owed after an oversampling change once
-// nothing of the model is heard (silent), or the settling pass owed after a
-// fade to bypass. Answers whether there was any.
+// nothing of the model is heard (silent), or the rest pass. Answers whether
+// there was any.
 bool HKDistortion::finishDeferredWork (bool silent)
 {
     const int target = targetModel_.load (std::memory_order_relaxed);
-    bool done = false;
 
     if (silent && restartOwed_.load (std::memory_order_acquire))
     {
         silenceReached_.store (false, std::memory_order_relaxed);
-        done = true;
-
-        // The restart settles the model too.
-        if (settlePending_.load (std::memory_order_acquire))
-        {
-            settlePending_.store (false, std::memory_order_relaxed);
-            restartModel (target);
-            return true;
-        }
-
-        restartModel (target);
-    }
-
-    if (settlePending_.load (std::memory_order_acquire))
-    {
-        {
-            const ScopedClaim claim (*this, memberBit (target));
-            settleModel (target);
-        }
+        // The restart prepares and settles the model afresh.
         settlePending_.store (false, std::memory_order_relaxed);
-        done = true;
+        restartModel (target);
+        return true;
     }
 
-    return done;
+    if (settlePending_.exchange (false, std::memory_order_acq_rel))
+    {
+        refreshAtRest (target);
+        return true;
+    }
+
+    return false;
+}
+
+// A knob changed at rest: the rest pass makes the model as if the new setting
+// had been chosen before the effect was switched off.
+void HKDistortion::oweRestPass() noexcept
+{
+    if (modelsAtRest_.load (std::memory_order_acquire))
+    {
+        settlePending_.store (true, std::memory_order_release);
+        requestTick();
+    }
+}
+
+// The rest pass: cleared, its knobs' latest coefficients, settled. Clearing
+// first makes it the same however often it runs. A model heard again since
+// (switched on before this ran) plays on as it is: settling it under the
+// sound would be a jump.
+void HKDistortion::refreshAtRest (int model)
+{
+    const ScopedClaim claim (*this, memberBit (model));
+    if (! modelsAtRest_.load (std::memory_order_seq_cst))
+        return;
+
+    switch (model)
+    {
+        case 0: mdm_.clear(); mdm_.takeCoefficientsAtOnce(); break;
+        case 1: mgm_.clear(); mgm_.takeCoefficientsAtOnce(); break;
+        case 2: msm_.clear(); msm_.takeCoefficientsAtOnce(); break;
+        default: break;
+    }
+
+    settleModel (model);
 }
 
 void HKDistortion::restartModel (int model)
@@ -746,8 +768,10 @@ void HKDistortion::startModelCrossfade()
     // crossfade) or has queued is not prepared again under it: the audio
     // thread turns the crossfade back towards it, or keeps or drops the
     // queued one, from the gains that play. Its stages pick up knob moves
-    // made while it was not the target.
-    if ((liveModels_.load (std::memory_order_acquire) & memberBit (requested)) != 0)
+    // made while it was not the target. At rest nothing plays: the model
+    // is prepared afresh whatever it was, and the audio thread takes it at once.
+    const bool live = (liveModels_.load (std::memory_order_acquire) & memberBit (requested)) != 0;
+    if (live && ! modelsAtRest_.load (std::memory_order_acquire))
     {
         targetModel_.store (requested, std::memory_order_relaxed);
         postTransition (request);
@@ -764,15 +788,25 @@ void HKDistortion::startModelCrossfade()
         const ScopedClaim claim (*this, memberBit (requested));
         const int factorIndex = requestedOversampling_.load (std::memory_order_relaxed);
 
-        switch (requested)
+        // Read again under the claim: a live model heard again since plays on.
+        if (! live || modelsAtRest_.load (std::memory_order_seq_cst))
         {
-            case 0: mdm_.setFactorIndex (factorIndex); mdm_.initialiseAndPrepare(); break;
-            case 1: mgm_.setFactorIndex (factorIndex); mgm_.initialiseAndPrepare(); break;
-            case 2: msm_.setFactorIndex (factorIndex); msm_.initialiseAndPrepare(); break;
-            default: break;
-        }
+            switch (requested)
+            {
+                case 0: mdm_.setFactorIndex (factorIndex); mdm_.initialiseAndPrepare(); break;
+                case 1: mgm_.setFactorIndex (factorIndex); mgm_.initialiseAndPrepare(); break;
+                case 2: msm_.setFactorIndex (factorIndex); msm_.initialiseAndPrepare(); break;
+                default: break;
+            }
 
-        settleModel (requested);
+            settleModel (requested);
+        }
+        else
+        {
+            updateGainStage (requested);
+            updateToneStack (requested);
+            updateLevelStage (requested);
+        }
     }
 
     applyPendingStageUpdates();
@@ -862,7 +896,14 @@ void HKDistortion::takeTransitionRequests()
         switchFade_.step = 1.0f / (float) switchLength_.load (std::memory_order_relaxed);
     }
 
-    if (request.crossfade)
+    if (request.crossfade && request.crossfadeTarget >= 0 && modelsAtRest_.load (std::memory_order_relaxed))
+    {
+        // Nothing of the models is heard: the new one takes over at once.
+        activeModel_.store (request.crossfadeTarget, std::memory_order_relaxed);
+        crossfading_ = false;
+        queuedModel_ = -1;
+    }
+    else if (request.crossfade)
     {
         const int model = request.crossfadeTarget;
         const int active = activeModel_.load (std::memory_order_relaxed);
@@ -924,6 +965,48 @@ void HKDistortion::noteSilence() noexcept
         silenceReached_.store (true, std::memory_order_release);
         requestTick();
     }
+}
+
+// Audio thread, once the fade to bypass has ended and the models are cleared:
+// a model crossfade still under way ends, unheard, on the model it leads to.
+void HKDistortion::comeToRest() noexcept
+{
+    if (crossfading_)
+    {
+        activeModel_.store (crossfadeModel_, std::memory_order_relaxed);
+        crossfading_ = false;
+    }
+    if (queuedModel_ >= 0)
+    {
+        activeModel_.store (queuedModel_, std::memory_order_relaxed);
+        queuedModel_ = -1;
+    }
+    oldModelGain_ = 1.0f;
+    newModelGain_ = 0.0f;
+    publishLiveModels();
+    modelsAtRest_.store (true, std::memory_order_seq_cst);
+}
+
+// Audio thread, at the first block heard after rest, once it holds the
+// members: what changed meanwhile is heard at once, without a ramp.
+void HKDistortion::takeSettingsAtOnce() noexcept
+{
+    const auto take = [] (auto& chain) { chain.takeCoefficientsAtOnce(); };
+    for (const int model : { activeModel_.load (std::memory_order_relaxed), crossfading_ ? crossfadeModel_ : -1 })
+    {
+        switch (model)
+        {
+            case 0: take (mdm_); break;
+            case 1: take (mgm_); break;
+            case 2: take (msm_); break;
+            default: break;
+        }
+    }
+
+    inputVolume_.snapToTarget();
+    mix_ = mixTarget_ = dryWet_.load (std::memory_order_relaxed);
+    mixRemaining_ = 0;
+    modelsAtRest_.store (false, std::memory_order_seq_cst);
 }
 
 unsigned HKDistortion::membersNeeded() const noexcept
@@ -1006,6 +1089,9 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
         return;
     }
 
+    if (heard && modelsAtRest_.load (std::memory_order_relaxed))
+        takeSettingsAtOnce();
+
     if (switchFade_.restsAt (true) && silenceFade_.restsAt (true))
     {
         processEffect<NumChannels> (channels, n);
@@ -1041,7 +1127,10 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
         // The fade to bypass has ended: the models are cleared and settled
         // while nothing of them is heard.
         if (isBypassed())
+        {
             suspend();
+            comeToRest();
+        }
     }
 
     membersInUse_.store (0, std::memory_order_release);

@@ -38,6 +38,12 @@
 // flag next, except a model change, whose preparation the timer's next tick
 // makes while the active model plays on. When the host renders offline nothing
 // waits for the timer, and the audio thread may wait: see setNonRealtime.
+//
+// Once the fade to bypass has ended the models are at rest: cleared, and
+// nothing of them heard until the effect is switched on again. A change made
+// then is taken at once (a knob's new coefficients, a new model, the input
+// volume and dry/wet without their ramps), so that the effect fades in at the
+// settings in force as if they had been chosen before it was switched off.
 class HKDistortion final : public ModuleModel,
                            private juce::Timer
 {
@@ -136,6 +142,11 @@ public:
 
     bool isInProcessCall() const noexcept { return processThread_.load() == juce::Thread::getCurrentThreadId(); }
 
+    // Does what the timer's next tick would do, now, on the calling thread: a
+    // control thread, never the audio thread. For a host or test that turns
+    // the message loop itself.
+    void runTimerTick() { timerCallback(); }
+
     // The followed input peak (0..1) for the level meter; any thread.
     float getPeakLevel() const noexcept { return peakLevel_.load (std::memory_order_relaxed); }
 
@@ -163,6 +174,8 @@ private:
     void makeOwedModelChange();
     bool finishDeferredWork (bool silent);
     void finishDeferredWorkNow();
+    void oweRestPass() noexcept;
+    void refreshAtRest (int model);
 
     // The control flag (see the class comment).
     bool tryAcquireControl() noexcept;
@@ -201,6 +214,8 @@ private:
     bool isBypassed() const noexcept { return switchFade_.restsAt (false); }
     bool isEffectHeard() const noexcept { return ! isBypassed() && ! silenceFade_.restsAt (false); }
     void noteSilence() noexcept;
+    void comeToRest() noexcept;
+    void takeSettingsAtOnce() noexcept;
     unsigned membersNeeded() const noexcept;
     void clearIdleMembers();
     void setTransitionLengths() noexcept;
@@ -313,7 +328,14 @@ private:
     std::atomic<int> requestedOversampling_ { 0 };
     std::atomic<int> appliedOversampling_ { -1 };
     std::atomic<bool> silenceReached_ { false };
+    // The rest pass is owed: the target model cleared, its knobs' latest
+    // coefficients taken and settled, if it is still at rest when it runs.
     std::atomic<bool> settlePending_ { false };
+    // The models are at rest (see the class comment). Written by the audio
+    // thread, and by applyAllParameters while the host does not process; a
+    // control thread that acts on it reads it again under a claim of the
+    // model it touches, which the audio thread then leaves alone.
+    std::atomic<bool> modelsAtRest_ { false };
     std::atomic<bool> settled_ { false };
     std::atomic<bool> switching_ { false };
     // An oversampling change waits for its restart.

@@ -137,6 +137,16 @@ void ModelChain<Model>::startCoefficientRamps() noexcept
     model().startRamps();
 }
 
+template <class Model>
+void ModelChain<Model>::takeCoefficientsAtOnce() noexcept
+{
+    model().forEachStage ([] (auto& stage)
+    {
+        if constexpr (isRampedStage<std::decay_t<decltype (stage)>>)
+            stage.takeCoefficientsAtOnce();
+    });
+}
+
 //==============================================================================
 template <class Model>
 inline void ModelChain<Model>::processChainMono (double* x) noexcept

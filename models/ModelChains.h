@@ -61,6 +61,9 @@ public:
     void processOversampledMonoSample (double* x) noexcept;
     void processOversampledStereoSample (double* left, double* right) noexcept;
     void startCoefficientRamps() noexcept;
+    // Every knob stage takes its latest coefficients without a fade (see
+    // ModSZBaseRamped::takeCoefficientsAtOnce).
+    void takeCoefficientsAtOnce() noexcept;
 
     std::atomic<float> gainPosition { 0.0f };
     std::atomic<float> lowPosition { 0.0f };

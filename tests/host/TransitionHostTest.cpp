@@ -236,6 +236,47 @@ TEST (HostTransitions, ChangesInARowNeverStep)
         }
 }
 
+// Live, the switch or the host's bypass off and on again a few ms apart, the
+// factor changed just after: the factor change's silence ends at a timer
+// tick (well within half a second, however late the message thread runs; the
+// fault this guards against stayed silent to the end), and the output comes
+// back to the steady sound of the final settings.
+TEST (HostTransitions, OffAndOnThenAFactorChangeComesBackLive)
+{
+    const double length = 2.4, off = 0.738291667;
+    const auto dry = input (length);
+
+    for (int block : { 128, 1024 })
+    {
+        const auto before = play ({ "type=0" }, {}, block, Pace::offline, length);
+        const auto after = play ({ "type=0", "oversampling=0.6666667" }, {}, block, Pace::offline, length);
+        const float steadyStep = juce::jmax (largestStep (before, off - 0.01, length), largestStep (after, off - 0.01, length),
+                                             largestStep (dry, off - 0.01, length));
+
+        for (const auto* name : { "onBypass", "Bypass" })
+            for (int gapMs : { 5, 17, 50 })
+            {
+                const float offValue = juce::String (name) == "Bypass" ? 1.0f : 0.0f;
+                const double on = off + gapMs / 1000.0;
+                const auto label = juce::String (name) + " off and on " + juce::String (gapMs) + " ms apart, block "
+                                 + juce::String (block);
+                const auto output = play ({ "type=0" },
+                                          { { off, name, offValue }, { on, name, 1.0f - offValue },
+                                            { on + 0.0013125, "oversampling", 0.6666667f } },
+                                          block, Pace::realTime, length);
+
+                EXPECT_LE (longestSilence (output), sampleAt (0.5)) << label;
+                EXPECT_LE (largestStep (output, off - 0.01, length), steadyStep + fadeAllowance) << label;
+
+                float difference = 0.0f;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = sampleAt (length - 0.25); i < sampleAt (length); ++i)
+                        difference = juce::jmax (difference, std::abs (output.getSample (ch, i) - after.getSample (ch, i)));
+                EXPECT_LT (difference, 1.0e-3f) << label << ": the final settings' sound at the end";
+            }
+    }
+}
+
 namespace
 {
 // Program 5 holds other settings, among them another model and factor;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <thread>
 
@@ -784,6 +785,122 @@ int longestSilence (const Stereo& s, int from, int to)
 constexpr float fadeAllowance = 0.01f;
 } // namespace
 
+// The same transitions as the host plays them live: each change inside the
+// process call of the block that starts at it (blocks are cut there), the
+// host's bypass told before every block, and the timer's work (model
+// preparations, the restart of a factor change, the rest pass) done between
+// two blocks at ticks every tickPeriod samples from tickPhase, on this thread,
+// so that every interleaving the table names is certain.
+namespace
+{
+constexpr int hostBypass = -1; // a TimedChange index: the host's own bypass
+
+struct Ticks
+{
+    int phase = 0, period = 4800;
+};
+
+Stereo renderLive (const Values& values, const Stereo& input, const std::vector<TimedChange>& changes, int block,
+                   Ticks ticks, float sampleRate = 48000.0f, bool mono = false)
+{
+    auto effect = makeEffect (values, sampleRate, block);
+    auto output = input;
+    const int n = (int) input.left.size();
+    bool bypassed = false;
+    int nextTick = ticks.phase;
+
+    for (int start = 0; start < n;)
+    {
+        int end = std::min (start + block, n);
+        for (const auto& c : changes)
+            if (c.at > start && c.at < end)
+                end = c.at;
+
+        {
+            const HKDistortion::ProcessCallScope processCall (*effect);
+            for (const auto& c : changes)
+                if (c.at == start || (start == 0 && c.at < 0))
+                {
+                    if (c.index == hostBypass)
+                        bypassed = c.value >= 0.5f;
+                    else
+                        change (*effect, c.index, c.value);
+                }
+            effect->setHostBypassed (bypassed);
+            if (mono)
+                effect->processMono (output.left.data() + start, end - start);
+            else
+                effect->processStereo (output.left.data() + start, output.right.data() + start, end - start);
+        }
+
+        start = end;
+        for (; nextTick <= start; nextTick += ticks.period)
+            effect->runTimerTick();
+    }
+    if (mono)
+        output.right = output.left;
+    return output;
+}
+
+// Offline, with the host's bypass too: every change at the block that holds it.
+Stereo renderExport (const Values& values, const Stereo& input, const std::vector<TimedChange>& changes, int block)
+{
+    auto effect = makeEffect (values, 48000.0f, block);
+    effect->setNonRealtime (true);
+    auto output = input;
+    const int n = (int) input.left.size();
+    bool bypassed = false;
+    for (int start = 0; start < n; start += block)
+    {
+        for (const auto& c : changes)
+            if (c.at >= start && c.at < start + block)
+            {
+                if (c.index == hostBypass)
+                    bypassed = c.value >= 0.5f;
+                else
+                    change (*effect, c.index, c.value);
+            }
+        effect->setHostBypassed (bypassed);
+        processStereo (*effect, output, block, start, std::min (block, n - start));
+    }
+    return output;
+}
+
+// A low, smooth signal: its own steps are small, so that a click stands out.
+Stereo smoothSignal (int numSamples)
+{
+    Stereo s { std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples) };
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = (double) i / 48000.0;
+        s.left[(size_t) i] = (float) (0.35 * std::sin (2.0 * 3.141592653589793 * 110.0 * t));
+        s.right[(size_t) i] = (float) (0.3 * std::sin (2.0 * 3.141592653589793 * 82.41 * t + 1.0));
+    }
+    return s;
+}
+
+int samplesAt (double seconds) { return (int) std::lround (seconds * 48000.0); }
+
+// The settings in force after the first `count` changes (the host's bypass
+// apart: it is told with the audio).
+Values settingsAfter (Values values, const std::vector<TimedChange>& changes, size_t count)
+{
+    for (size_t k = 0; k < count && k < changes.size(); ++k)
+        if (changes[k].index != hostBypass)
+            values[(size_t) changes[k].index] = changes[k].value;
+    return values;
+}
+
+bool heardWith (const Values& values, const std::vector<TimedChange>& changes, size_t count)
+{
+    bool hostBypassed = false;
+    for (size_t k = 0; k < count && k < changes.size(); ++k)
+        if (changes[k].index == hostBypass)
+            hostBypassed = changes[k].value >= 0.5f;
+    return HKDistortion::isOnValue (values[0]) && ! hostBypassed;
+}
+} // namespace
+
 // Model changes in every order, at gaps of 5 to 60 ms, at two block sizes:
 // the second change during the first crossfade, or just after it.
 TEST (HKDistortionOverlaps, ModelChangesInARowNeverStep)
@@ -1000,10 +1117,11 @@ TEST (HKDistortionOverlaps, FactorChangesAndTheSwitchInsideThem)
 }
 
 // Seeded random changes of every parameter, 60 a second, at 48 and 96 kHz,
-// stereo and mono: every sample finite; between two changes no step beyond
-// what the steady settings of the last 0.35 s give (each rendered alone from
-// a little before it began), plus a fade's share; and a second after the last
-// change the output is that of its settings alone.
+// stereo and mono, offline and live (the timer's ticks every 100 ms, from a
+// phase of the seed's): every sample finite; between two changes no step
+// beyond what the steady settings of the last 0.35 s give (each rendered
+// alone from a little before it began), plus a fade's share; and a second
+// after the last change the output is that of its settings alone.
 TEST (HKDistortionOverlaps, RandomAutomationNeverStepsAndSettles)
 {
     struct Case
@@ -1011,12 +1129,16 @@ TEST (HKDistortionOverlaps, RandomAutomationNeverStepsAndSettles)
         float rate;
         bool mono;
         std::uint32_t seed;
+        bool live;
     };
 
-    for (const auto c : { Case { 48000.0f, false, 61u }, Case { 48000.0f, true, 62u }, Case { 96000.0f, false, 63u },
-                          Case { 96000.0f, true, 64u } })
+    for (const auto c : { Case { 48000.0f, false, 61u, false }, Case { 48000.0f, true, 62u, false },
+                          Case { 96000.0f, false, 63u, false }, Case { 96000.0f, true, 64u, false },
+                          Case { 48000.0f, false, 65u, true }, Case { 48000.0f, false, 66u, true },
+                          Case { 48000.0f, true, 67u, true }, Case { 96000.0f, false, 68u, true } })
     {
-        const std::string label = std::to_string ((int) c.rate) + " Hz" + (c.mono ? ", mono" : ", stereo");
+        const std::string label = std::to_string ((int) c.rate) + " Hz" + (c.mono ? ", mono" : ", stereo")
+                                + (c.live ? ", live" : ", offline") + ", seed " + std::to_string (c.seed);
         const int block = 256, spacing = (int) c.rate / 60, warm = 4096;
         const int numChanges = 90, settle = (int) c.rate;
         const int start = warm, end = start + numChanges * spacing, n = end + settle;
@@ -1038,7 +1160,10 @@ TEST (HKDistortionOverlaps, RandomAutomationNeverStepsAndSettles)
             settings.back()[(size_t) index] = value;
         }
 
-        const auto output = renderOffline (settings.front(), input, changes, block, c.rate, c.mono);
+        const int tickPeriod = (int) c.rate / 10;
+        const auto output = c.live ? renderLive (settings.front(), input, changes, block,
+                                                 { (int) (c.seed * 977u % (unsigned) tickPeriod), tickPeriod }, c.rate, c.mono)
+                                   : renderOffline (settings.front(), input, changes, block, c.rate, c.mono);
         bool finite = true;
         for (int i = 0; i < n; ++i)
             finite = finite && std::isfinite (output.left[(size_t) i]) && std::isfinite (output.right[(size_t) i]);
@@ -1075,5 +1200,179 @@ TEST (HKDistortionOverlaps, RandomAutomationNeverStepsAndSettles)
             difference = std::max ({ difference, std::abs (output.left[(size_t) (n - settle / 4 + i)] - lastSteady.left[(size_t) i]),
                                      std::abs (output.right[(size_t) (n - settle / 4 + i)] - lastSteady.right[(size_t) i]) });
         EXPECT_LT (difference, 1.0e-3f) << label;
+    }
+}
+
+
+// Live and exported: the switch or the host's bypass off and on again a few
+// ms apart with a factor change just after (the silence of the factor change
+// must end); the first input-volume move after a preparation and after a
+// restored state; a knob, the model, the input volume and dry/wet changed
+// while switched off (taken at once: from the switch-on the output is that of
+// the setting made before switching off). Each case: no exact silence longer
+// than a factor change's own (the rest of a block offline, up to a tick and a
+// block live); near each change no step beyond the steady sounds of the
+// settings around it; the steady sound of the final settings at the end.
+TEST (HKDistortionLive, TransitionsEndAndNeverStep)
+{
+    struct Case
+    {
+        std::string label;
+        Values values;
+        std::vector<TimedChange> changes;
+        int block;
+        bool live;
+        Ticks ticks;
+        bool restore = false;      // the state restored (everything applied again) at 0.5 s
+        // From this sample on, the output equals that of `sameAs` with the
+        // change made while off left out.
+        int sameFrom = -1;
+        Values sameAs {};
+    };
+
+    const int n = samplesAt (2.4);
+    std::vector<Case> cases;
+
+    // Off, on `gap` ms later, the factor changed `after` samples after that;
+    // live, with the ticks at four phases 25 ms apart.
+    for (bool live : { true, false })
+        for (int block : { 128, 1024 })
+            for (int bypassIndex : { 0, hostBypass })
+                for (int gap : { 5, 17, 50 })
+                    for (int after : { 0, 63, 960, 2880 })
+                        for (int phase : { 0, 1, 2, 3 })
+                        {
+                            if (! live && phase != 0)
+                                continue;
+                            const float off = bypassIndex == 0 ? 0.0f : 1.0f;
+                            const int at = samplesAt (0.738291667);
+                            const int on = at + gap * 48;
+                            cases.push_back ({ std::string (bypassIndex == 0 ? "switch" : "host bypass") + " off, on "
+                                                   + std::to_string (gap) + " ms later, 4x " + std::to_string (after)
+                                                   + " samples after",
+                                               defaultValues(),
+                                               { { at, bypassIndex, off }, { on, bypassIndex, 1.0f - off },
+                                                 { on + after, 9, oversamplingValue (2) } },
+                                               block,
+                                               live,
+                                               { phase * 1200 + 37, 4800 } });
+                        }
+
+    // Input volume 0.5 -> 0 as the first move, after preparation or a restore.
+    for (bool live : { true, false })
+        for (bool restore : { false, true })
+        {
+            auto values = defaultValues();
+            values[6] = 1.0f;
+            cases.push_back ({ std::string ("input volume to 0") + (restore ? " after a restore" : ""), values,
+                               { { samplesAt (1.030229167), 1, 0.0f } }, 512, live, {}, restore });
+        }
+
+    // Switched off, changed once the fade is over, switched on 0.2 s later.
+    struct Rest
+    {
+        const char* label;
+        int index;
+        float from, to;
+    };
+    for (bool live : { true, false })
+        for (const auto r : { Rest { "level", 7, 0.5f, 0.0f }, Rest { "model", 2, modelValue (0), modelValue (2) },
+                              Rest { "input volume", 1, 0.5f, 0.2f }, Rest { "dry/wet", 8, 1.0f, 0.3f } })
+        {
+            auto values = defaultValues();
+            values[(size_t) r.index] = r.from;
+            auto before = values;
+            before[(size_t) r.index] = r.to;
+            const int on = samplesAt (0.9);
+            cases.push_back ({ std::string (r.label) + " changed while off", values,
+                               { { samplesAt (0.5), 0, 0.0f }, { samplesAt (0.7), r.index, r.to }, { on, 0, 1.0f } },
+                               512, live, {}, false, on, before });
+        }
+
+    const auto input = smoothSignal (n);
+
+    std::map<std::pair<Values, int>, Stereo> steadyRenders;
+    const auto steadyRender = [&] (const Values& values, int block) -> const Stereo&
+    {
+        auto& render = steadyRenders[{ values, block }];
+        if (render.left.empty())
+            render = renderExport (values, input, {}, block);
+        return render;
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::string label = c.label + ", block " + std::to_string (c.block)
+                                + (c.live ? ", live, ticks from " + std::to_string (c.ticks.phase) : ", offline");
+        const auto render = [&] (const Values& values, const std::vector<TimedChange>& changes)
+        {
+            if (! c.restore)
+                return c.live ? renderLive (values, input, changes, c.block, c.ticks) : renderExport (values, input, changes, c.block);
+
+            // A restore: everything applied again at 0.5 s, as the processor does.
+            const int restoreAt = samplesAt (0.5);
+            auto effect = makeEffect (values, 48000.0f, c.block);
+            effect->setNonRealtime (! c.live);
+            auto output = input;
+            for (int start = 0; start < n; start += c.block)
+            {
+                if (start <= restoreAt && restoreAt < start + c.block)
+                {
+                    effect->reset();
+                    for (int i = 0; i < 10; ++i)
+                        effect->setParameter (i, values[(size_t) i]);
+                    effect->applyAllParameters();
+                }
+                {
+                    const HKDistortion::ProcessCallScope processCall (*effect);
+                    for (const auto& ch : changes)
+                        if (ch.at >= start && ch.at < start + c.block)
+                            change (*effect, ch.index, ch.value);
+                    processStereo (*effect, output, c.block, start, std::min (c.block, n - start));
+                }
+                effect->runTimerTick();
+            }
+            return output;
+        };
+
+        const auto output = render (c.values, c.changes);
+        const int first = c.changes.front().at;
+
+        // Each setting the case passes through, heard or not.
+        std::vector<Stereo> steady;
+        for (size_t k = 0; k <= c.changes.size(); ++k)
+            steady.push_back (heardWith (settingsAfter (c.values, c.changes, k), c.changes, k)
+                                  ? steadyRender (settingsAfter (c.values, c.changes, k), c.block)
+                                  : input);
+
+        const bool factorChange = std::any_of (c.changes.begin(), c.changes.end(), [] (const auto& ch) { return ch.index == 9; });
+        const int silenceBound = std::max (factorChange ? (c.live ? c.ticks.period + c.block : c.block) : 0,
+                                           longestSilence (steady.back(), first, n));
+        EXPECT_LE (longestSilence (output, first, n), silenceBound) << label;
+
+        for (size_t k = 0; k < c.changes.size(); ++k)
+        {
+            const int from = c.changes[k].at / c.block * c.block - 64;
+            const int to = k + 1 < c.changes.size() ? c.changes[k + 1].at : std::min (n, c.changes[k].at + samplesAt (0.6));
+            float bound = 0.0f;
+            for (const auto& s : steady)
+                bound = std::max (bound, largestStep (s, from, to));
+            EXPECT_LE (largestStep (output, from, to), bound + fadeAllowance) << label << ", change " << k;
+        }
+
+        const auto& last = steady.back();
+        float difference = 0.0f;
+        for (int i = n - samplesAt (0.25); i < n; ++i)
+            difference = std::max ({ difference, std::abs (output.left[(size_t) i] - last.left[(size_t) i]),
+                                     std::abs (output.right[(size_t) i] - last.right[(size_t) i]) });
+        EXPECT_LT (difference, 1.0e-3f) << label << ": settles to the final settings";
+
+        if (c.sameFrom >= 0)
+        {
+            const auto reference = render (c.sameAs, { c.changes.front(), c.changes.back() });
+            const int from = c.sameFrom / c.block * c.block;
+            EXPECT_EQ (firstMismatch (output.left, reference.left, from, n - from), -1) << label;
+            EXPECT_EQ (firstMismatch (output.right, reference.right, from, n - from), -1) << label;
+        }
     }
 }
