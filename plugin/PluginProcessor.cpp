@@ -172,8 +172,8 @@ void VorlakeHalvendrickAudioProcessor::OwedWorkThread::stop()
         thread_.join();
 }
 
-// The audio thread only raises flags, so this looks for work every 20 ms:
-// about a block of a live host, well within what a person notices.
+// The audio thread only raises flags, so this looks for work every 20 ms,
+// well within what a person notices.
 void VorlakeHalvendrickAudioProcessor::OwedWorkThread::run()
 {
     std::unique_lock<std::mutex> lock (lock_);

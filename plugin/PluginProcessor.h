@@ -114,7 +114,7 @@ public:
     // The switch is made at once, at its block, offline and in real time: the
     // program's values that differ from those in force change as automation
     // does, each with its own transition. The host hears of it later, from
-    // the host notifier (see finishOwedWork).
+    // the owed-work thread (see finishOwedWork).
     void programChangedInProcessCall (int program) noexcept override;
     void parameterChangedInProcessCall (int index, float value) noexcept override;
     void parameterChangedWithoutAudio (int index, float value) override;
@@ -224,7 +224,7 @@ private:
     };
 
     // A thread of the processor's own that finishes what the audio thread
-    // owes but may not do itself, a few times a second. It is joined before
+    // owes but may not do itself, every 20 ms. It is joined before
     // anything it calls is destroyed: nothing scheduled outlives the
     // processor, and no host's message loop is needed.
     class OwedWorkThread
