@@ -275,6 +275,11 @@ void VorlakeHalvendrickAudioProcessor::prepareToPlay (double sampleRate, int sam
 
 void VorlakeHalvendrickAudioProcessor::releaseResources() {}
 
+void VorlakeHalvendrickAudioProcessor::reset()
+{
+    programChangeUnannounced_.store (false, std::memory_order_relaxed);
+}
+
 void VorlakeHalvendrickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     process (buffer, false);

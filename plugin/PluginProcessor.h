@@ -77,6 +77,9 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    // The VST3 wrapper calls this when the host switches processing off: a
+    // program change still to be announced is not announced afterwards.
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     // The host's bypass ("Bypass", which JUCE adds and calls this for) fades
     // the effect out and back in as the foot switch does.

@@ -221,7 +221,7 @@ int drive (const juce::StringArray& args)
     // the gestures are recorded.
     {
         HostReadBackWatch readBack (instance);
-        for (int waited = 0; ! readBack.seen && waited < 5000; waited += 10)
+        for (int waited = 0; readBack.count.load() == 0 && waited < 5000; waited += 10)
             pumpMessages (10);
     }
 

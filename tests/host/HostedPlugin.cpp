@@ -303,12 +303,14 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
         handOver.finish();
     });
 
-    // Switches whose read-back is still to come, with the wall time it is due.
-    std::vector<std::pair<double, TimedChange>> readBacks;
-    const auto serveReadBacks = [&] (bool all)
+    // Switches whose read-back is still to come, with how many read-backs the
+    // host had before each: one is served once the host has read the values
+    // again since, however long the plug-in and the host's message loop take.
+    HostReadBackWatch hostReads (*plugin);
+    std::vector<std::pair<int, TimedChange>> readBacks;
+    const auto serveReadBacks = [&]
     {
-        const double now = juce::Time::getMillisecondCounterHiRes();
-        while (! readBacks.empty() && (all || readBacks.front().first <= now))
+        while (! readBacks.empty() && hostReads.count.load() > readBacks.front().first)
         {
             afterSwitch (readBacks.front().second);
             readBacks.erase (readBacks.begin());
@@ -317,12 +319,13 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
 
     const auto work = [&] (const std::vector<TimedChange>& batch)
     {
+        const int readsBefore = hostReads.count.load();
         onMessageThread (batch);
 
         if (realTime && afterSwitch)
             for (const auto& change : batch)
                 if (change.kind == TimedChange::Kind::program)
-                    readBacks.push_back ({ juce::Time::getMillisecondCounterHiRes() + 50.0, change });
+                    readBacks.push_back ({ readsBefore, change });
     };
 
     // Offline the message thread only waits for the audio thread's requests.
@@ -332,16 +335,19 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
             continue;
 
         pumpMessages (1);
-        serveReadBacks (false);
+        serveReadBacks();
     }
 
     audio.join();
 
-    if (! readBacks.empty())
+    for (int waited = 0; ! readBacks.empty() && waited < 5000; waited += 10)
     {
-        pumpMessages (50);
-        serveReadBacks (true);
+        pumpMessages (10);
+        serveReadBacks();
     }
+
+    for (const auto& r : readBacks)
+        afterSwitch (r.second);
 
     if (! realTime)
         playOnAfterExport (changes);
@@ -368,7 +374,7 @@ void HostedPlugin::playOnAfterExport (const std::vector<TimedChange>& changes)
     std::thread ([&] { processBlockAt (silence, 0, preparedBlockSize); }).join();
     plugin->setNonRealtime (true);
 
-    for (int waited = 0; ! readBack.seen && waited < 5000; waited += 10)
+    for (int waited = 0; readBack.count.load() == 0 && waited < 5000; waited += 10)
         pumpMessages (10);
 }
 

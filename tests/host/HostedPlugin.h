@@ -8,7 +8,7 @@
 
 // One VST3 plug-in loaded from a bundle path and driven the way a host drives
 // it: fixed bus layout, prepare, blocks of audio, parameters found by name.
-// Whether the host has read every value again since it was made.
+// How often the host has read every value again since it was made.
 class HostReadBackWatch : public juce::AudioProcessorListener
 {
 public:
@@ -19,10 +19,10 @@ public:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
         if (details.programChanged)
-            seen = true;
+            ++count;
     }
 
-    std::atomic<bool> seen { false };
+    std::atomic<int> count { 0 };
 
 private:
     juce::AudioProcessor& processor_;
