@@ -145,20 +145,43 @@ void HKDistortion::Fade::jumpTo (bool high) noexcept
 }
 
 //==============================================================================
-HKDistortion::ScopedClaim::ScopedClaim (HKDistortion& owner, unsigned members)
-    : owner_ (owner), members_ (members)
+HKDistortion::ScopedClaim::ScopedClaim (HKDistortion& owner, unsigned members, bool atRestOnly)
+    : owner_ (owner), members_ (members), atRestOnly_ (atRestOnly)
 {
     // Pairs with the audio thread's store of membersInUse_ and load of
     // membersBusy_ (both sequentially consistent): either the block sees the
     // claim and leaves the members alone, or this waits until it has ended.
-    owner_.membersBusy_.fetch_or (members_, std::memory_order_seq_cst);
-    while ((owner_.membersInUse_.load (std::memory_order_seq_cst) & members_) != 0)
-        std::this_thread::yield();
+    if (! atRestOnly_)
+    {
+        owner_.membersBusy_.fetch_or (members_, std::memory_order_seq_cst);
+        while ((owner_.membersInUse_.load (std::memory_order_seq_cst) & members_) != 0)
+            std::this_thread::yield();
+    }
+    else
+    {
+        // Any block under way may end the rest (heard, it takes the settings),
+        // whichever members it uses: wait for it, or give up once it has.
+        owner_.membersBusyAtRest_.fetch_or (members_, std::memory_order_seq_cst);
+        bool idle = false;
+        while (! (idle = owner_.membersInUse_.load (std::memory_order_seq_cst) == 0)
+               && owner_.modelsAtRest_.load (std::memory_order_seq_cst))
+            std::this_thread::yield();
+        held_ = idle && owner_.modelsAtRest_.load (std::memory_order_seq_cst);
+    }
+
+    if (owner_.claimHook_)
+        owner_.claimHook_();
+
+    if (! held_)
+        owner_.membersBusyAtRest_.fetch_and (~members_, std::memory_order_release);
 }
 
 HKDistortion::ScopedClaim::~ScopedClaim()
 {
-    owner_.membersBusy_.fetch_and (~members_, std::memory_order_release);
+    if (! atRestOnly_)
+        owner_.membersBusy_.fetch_and (~members_, std::memory_order_release);
+    else if (held_)
+        owner_.membersBusyAtRest_.fetch_and (~members_, std::memory_order_release);
 }
 
 //==============================================================================
@@ -672,8 +695,8 @@ void HKDistortion::oweRestPass() noexcept
 // sound would be a jump.
 void HKDistortion::refreshAtRest (int model)
 {
-    const ScopedClaim claim (*this, memberBit (model));
-    if (! modelsAtRest_.load (std::memory_order_seq_cst))
+    const ScopedClaim claim (*this, memberBit (model), true);
+    if (! claim.held())
         return;
 
     switch (model)
@@ -785,11 +808,12 @@ void HKDistortion::startModelCrossfade()
     targetModel_.store (requested, std::memory_order_relaxed);
 
     {
-        const ScopedClaim claim (*this, memberBit (requested));
+        // A live model is claimed only while it is at rest: heard again since,
+        // it plays on.
+        const ScopedClaim claim (*this, memberBit (requested), live);
         const int factorIndex = requestedOversampling_.load (std::memory_order_relaxed);
 
-        // Read again under the claim: a live model heard again since plays on.
-        if (! live || modelsAtRest_.load (std::memory_order_seq_cst))
+        if (claim.held())
         {
             switch (requested)
             {
@@ -957,10 +981,12 @@ void HKDistortion::publishLiveModels() noexcept
                        std::memory_order_release);
 }
 
-// Once nothing of the model is heard, an owed restart may run.
+// Once the silence fade has ended, an owed restart may run: nothing of the
+// model is heard until the restart fades it in, even if the effect is switched
+// on again before it runs.
 void HKDistortion::noteSilence() noexcept
 {
-    if (! isEffectHeard() && restartOwed_.load (std::memory_order_acquire))
+    if (silenceFade_.restsAt (false) && restartOwed_.load (std::memory_order_acquire))
     {
         silenceReached_.store (true, std::memory_order_release);
         requestTick();
@@ -1009,6 +1035,29 @@ void HKDistortion::takeSettingsAtOnce() noexcept
     modelsAtRest_.store (false, std::memory_order_seq_cst);
 }
 
+// Audio thread, with membersInUse_ stored. At rest a claim made only then
+// holds every member: a block heard under it would end the rest.
+bool HKDistortion::isBlockHeldOff (unsigned needed) const noexcept
+{
+    if ((membersBusy_.load (std::memory_order_seq_cst) & needed) != 0)
+        return true;
+    return needed != 0 && modelsAtRest_.load (std::memory_order_seq_cst)
+        && membersBusyAtRest_.load (std::memory_order_seq_cst) != 0;
+}
+
+// A block that may not use the effect: the fades stay where they are, and
+// what it plays is their dry share, which continues the sound before it
+// (nothing of the effect has been heard since the rest, or the preparation).
+template <int NumChannels>
+void HKDistortion::holdBlock (float* const* channels, int numSamples) const noexcept
+{
+    const float dry = switchFade_.out;
+    if (dry != 1.0f)
+        for (int c = 0; c < NumChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                channels[c][i] *= dry;
+}
+
 unsigned HKDistortion::membersNeeded() const noexcept
 {
     if (! isEffectHeard())
@@ -1024,7 +1073,9 @@ void HKDistortion::clearIdleMembers()
     // The audio thread's counterpart of ScopedClaim: members that a control
     // thread is preparing are left to it (their preparation clears them).
     membersInUse_.store (allMembers, std::memory_order_seq_cst);
-    const unsigned busy = membersBusy_.load (std::memory_order_seq_cst);
+    unsigned busy = membersBusy_.load (std::memory_order_seq_cst);
+    if (modelsAtRest_.load (std::memory_order_seq_cst))
+        busy |= membersBusyAtRest_.load (std::memory_order_seq_cst);
 
     if ((busy & inputVolumeBit) == 0) inputVolume_.clear();
     if ((busy & memberBit (0)) == 0) mdm_.clear();
@@ -1057,7 +1108,10 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
     const bool heard = isEffectHeard();
     if (! settled_.load (std::memory_order_acquire) && heard
         && ! switching_.load (std::memory_order_acquire) && ! settled_.load (std::memory_order_acquire))
+    {
+        holdBlock<NumChannels> (channels, n);
         return;
+    }
 
     if (isBypassed() || (! heard && switchFade_.restsAt (true)))
     {
@@ -1081,11 +1135,12 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
 
     const unsigned needed = membersNeeded();
     membersInUse_.store (needed, std::memory_order_seq_cst);
-    if ((membersBusy_.load (std::memory_order_seq_cst) & needed) != 0)
+    if (isBlockHeldOff (needed))
     {
-        // A control thread is preparing what this block needs: it passes as
-        // delivered, as while a settling pass runs.
+        // A control thread is preparing what this block needs: it is held,
+        // as while a settling pass runs.
         membersInUse_.store (0, std::memory_order_release);
+        holdBlock<NumChannels> (channels, n);
         return;
     }
 
@@ -1122,11 +1177,16 @@ void HKDistortion::processChannels (float* const* channels, int numSamples)
         switchFade_ = switchFade;
         silenceFade_ = silenceFade;
 
+        // The fade to bypass has ended: the models are cleared and settled
+        // while nothing of them is heard, and a fade to silence is over, as in
+        // a bypassed block.
+        const bool bypassed = isBypassed();
+        if (bypassed)
+            silenceFade_.jumpTo (silenceFade_.rising);
+
         noteSilence();
 
-        // The fade to bypass has ended: the models are cleared and settled
-        // while nothing of them is heard.
-        if (isBypassed())
+        if (bypassed)
         {
             suspend();
             comeToRest();

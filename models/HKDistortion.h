@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The whole distortion effect: input volume, one of three model chains (with a
@@ -147,6 +148,11 @@ public:
     // the message loop itself.
     void runTimerTick() { timerCallback(); }
 
+    // For tests: called on a control thread while it holds a claim of the
+    // models against the audio thread, so that a block can run inside that
+    // window. Set it while no control thread runs.
+    void setClaimHook (std::function<void()> hook) { claimHook_ = std::move (hook); }
+
     // The followed input peak (0..1) for the level meter; any thread.
     float getPeakLevel() const noexcept { return peakLevel_.load (std::memory_order_relaxed); }
 
@@ -256,12 +262,17 @@ private:
     void postTransition (const TransitionRequest& request) noexcept;
 
     // Claims the members a preparation touches against the audio thread;
-    // waits for a block that uses them to end.
+    // waits for a block that uses them to end. A claim made only while the
+    // models are at rest (atRestOnly) holds if they still are once no block
+    // runs, and then keeps them there; once they are heard again the audio
+    // thread ignores it, and it holds nothing (held() false).
     class ScopedClaim
     {
     public:
-        ScopedClaim (HKDistortion& owner, unsigned members);
+        ScopedClaim (HKDistortion& owner, unsigned members, bool atRestOnly = false);
         ~ScopedClaim();
+
+        bool held() const noexcept { return held_; }
 
         ScopedClaim (const ScopedClaim&) = delete;
         ScopedClaim& operator= (const ScopedClaim&) = delete;
@@ -269,7 +280,12 @@ private:
     private:
         HKDistortion& owner_;
         unsigned members_;
+        bool atRestOnly_;
+        bool held_ = true;
     };
+    bool isBlockHeldOff (unsigned needed) const noexcept;
+    template <int NumChannels>
+    void holdBlock (float* const* channels, int numSamples) const noexcept;
 
     static constexpr unsigned memberBit (int model) noexcept
     {
@@ -354,9 +370,13 @@ private:
     std::atomic<std::uint64_t> pendingTransitions_ { 0 };
     std::atomic<unsigned> membersInUse_ { 0 };
     std::atomic<unsigned> membersBusy_ { 0 };
+    // Members claimed only while the models are at rest (see ScopedClaim).
+    std::atomic<unsigned> membersBusyAtRest_ { 0 };
     std::atomic<bool> controlHeld_ { false };
     // One bit per parameter index whose change is still to be applied.
     std::atomic<unsigned> pendingChanges_ { 0 };
+
+    std::function<void()> claimHook_;
 
     DiodeTable diodeTableA_, diodeTableB_;
 };

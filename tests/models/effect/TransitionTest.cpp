@@ -790,7 +790,9 @@ constexpr float fadeAllowance = 0.01f;
 // host's bypass told before every block, and the timer's work (model
 // preparations, the restart of a factor change, the rest pass) done between
 // two blocks at ticks every tickPeriod samples from tickPhase, on this thread,
-// so that every interleaving the table names is certain.
+// so that every interleaving the table names is certain. A tick `inside` a
+// block runs on a thread of its own, and the block runs on another while the
+// tick holds its first claim of the models (after it, if it makes none).
 namespace
 {
 constexpr int hostBypass = -1; // a TimedChange index: the host's own bypass
@@ -798,6 +800,7 @@ constexpr int hostBypass = -1; // a TimedChange index: the host's own bypass
 struct Ticks
 {
     int phase = 0, period = 4800;
+    int inside = -1; // the block that starts at or after this sample
 };
 
 Stereo renderLive (const Values& values, const Stereo& input, const std::vector<TimedChange>& changes, int block,
@@ -816,6 +819,7 @@ Stereo renderLive (const Values& values, const Stereo& input, const std::vector<
             if (c.at > start && c.at < end)
                 end = c.at;
 
+        const auto runBlock = [&]
         {
             const HKDistortion::ProcessCallScope processCall (*effect);
             for (const auto& c : changes)
@@ -831,6 +835,28 @@ Stereo renderLive (const Values& values, const Stereo& input, const std::vector<
                 effect->processMono (output.left.data() + start, end - start);
             else
                 effect->processStereo (output.left.data() + start, output.right.data() + start, end - start);
+        };
+
+        if (ticks.inside >= 0 && start >= ticks.inside)
+        {
+            ticks.inside = -1;
+            bool ran = false;
+            effect->setClaimHook ([&]
+            {
+                if (! ran)
+                {
+                    ran = true;
+                    std::thread (runBlock).join();
+                }
+            });
+            std::thread ([&] { effect->runTimerTick(); }).join();
+            effect->setClaimHook ({});
+            if (! ran)
+                runBlock();
+        }
+        else
+        {
+            runBlock();
         }
 
         start = end;
@@ -1268,6 +1294,41 @@ TEST (HKDistortionLive, TransitionsEndAndNeverStep)
                                { { samplesAt (1.030229167), 1, 0.0f } }, 512, live, {}, restore });
         }
 
+    // The same, live, with the tick that owes the rest pass late: it claims
+    // the model while the switch-on block, the factor change's block or a
+    // block of the fade-in runs.
+    for (int bypassIndex : { 0, hostBypass })
+        for (int inside : { 0, 63, 63 + 256 })
+        {
+            const float off = bypassIndex == 0 ? 0.0f : 1.0f;
+            const int at = samplesAt (0.738291667), on = at + 50 * 48;
+            cases.push_back ({ std::string (bypassIndex == 0 ? "switch" : "host bypass")
+                                   + " off, on 50 ms later, 4x 63 samples after, a tick's claim through the block at +"
+                                   + std::to_string (inside),
+                               defaultValues(),
+                               { { at, bypassIndex, off }, { on, bypassIndex, 1.0f - off }, { on + 63, 9, oversamplingValue (2) } },
+                               128,
+                               true,
+                               { 37, 4800, on + inside } });
+        }
+
+    // A factor change, the switch or the host's bypass off in its fade to
+    // silence and on again as the off fade ends: the restart waits for the
+    // silence, which the effect heard again has not reached.
+    for (int bypassIndex : { 0, hostBypass })
+        for (int phase : { 0, 1, 2, 3 })
+        {
+            const float off = bypassIndex == 0 ? 0.0f : 1.0f;
+            const int at = samplesAt (0.5), offAt = at + 500;
+            cases.push_back ({ std::string ("4x, ") + (bypassIndex == 0 ? "switch" : "host bypass")
+                                   + " off in the fade to silence, on as its fade ends",
+                               defaultValues(),
+                               { { at, 9, oversamplingValue (2) }, { offAt, bypassIndex, off }, { offAt + 216, bypassIndex, 1.0f - off } },
+                               128,
+                               true,
+                               { phase * 1200 + 37, 4800 } });
+        }
+
     // Switched off, changed once the fade is over, switched on 0.2 s later.
     struct Rest
     {
@@ -1376,3 +1437,4 @@ TEST (HKDistortionLive, TransitionsEndAndNeverStep)
         }
     }
 }
+
