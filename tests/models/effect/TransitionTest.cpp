@@ -793,6 +793,7 @@ constexpr float fadeAllowance = 0.01f;
 // so that every interleaving the table names is certain. A tick `inside` a
 // block runs on a thread of its own, and the block runs on another while the
 // tick holds its first claim of the models (after it, if it makes none).
+// There is one such tick for each block listed.
 namespace
 {
 constexpr int hostBypass = -1; // a TimedChange index: the host's own bypass
@@ -800,7 +801,7 @@ constexpr int hostBypass = -1; // a TimedChange index: the host's own bypass
 struct Ticks
 {
     int phase = 0, period = 4800;
-    int inside = -1; // the block that starts at or after this sample
+    std::vector<int> inside {}; // the blocks that start at or after these samples
 };
 
 Stereo renderLive (const Values& values, const Stereo& input, const std::vector<TimedChange>& changes, int block,
@@ -837,9 +838,9 @@ Stereo renderLive (const Values& values, const Stereo& input, const std::vector<
                 effect->processStereo (output.left.data() + start, output.right.data() + start, end - start);
         };
 
-        if (ticks.inside >= 0 && start >= ticks.inside)
+        if (! ticks.inside.empty() && start >= ticks.inside.front())
         {
-            ticks.inside = -1;
+            ticks.inside.erase (ticks.inside.begin());
             bool ran = false;
             effect->setClaimHook ([&]
             {
@@ -1309,8 +1310,22 @@ TEST (HKDistortionLive, TransitionsEndAndNeverStep)
                                { { at, bypassIndex, off }, { on, bypassIndex, 1.0f - off }, { on + 63, 9, oversamplingValue (2) } },
                                128,
                                true,
-                               { 37, 4800, on + inside } });
+                               { 37, 4800, { on + inside } } });
         }
+
+    // Switched off, the factor changed and switched on again before the
+    // restart, which then runs while a block that moves the level is under
+    // way (the move owes the rest pass); the rest pass holds the model while
+    // the first block of the fade-in from silence runs: it stays silent.
+    {
+        const int off = samplesAt (0.5), factor = off + 2400, on = factor + 480, level = on + 960;
+        cases.push_back ({ "switch off, 4x and on again before the restart, level moved during it, the rest pass through the fade-in's first block",
+                           defaultValues(),
+                           { { off, 0, 0.0f }, { factor, 9, oversamplingValue (2) }, { on, 0, 1.0f }, { level, 7, 0.3f } },
+                           128,
+                           true,
+                           { 37, 48000, { level, level + 128 } } });
+    }
 
     // A factor change, the switch or the host's bypass off in its fade to
     // silence and on again as the off fade ends: the restart waits for the
