@@ -33,12 +33,15 @@
 // running block can overwrite it. Threads that prepare or settle a model hold
 // the control flag among themselves and claim the model (membersBusy_) against
 // the audio thread, which never waits: a block that would need a claimed model
-// passes unprocessed. A parameter change made on the audio thread inside the
-// host's process call (host automation; see ProcessCallScope) never waits for
-// the control flag either: it is recorded and applied by whoever holds the
-// flag next, except a model change, whose preparation the timer's next tick
-// makes while the active model plays on. When the host renders offline nothing
-// waits for the timer, and the audio thread may wait: see setNonRealtime.
+// is held (its fades stand still and it plays their dry share). A model that
+// may be heard again meanwhile (the rest pass, a preparation at rest) is
+// claimed only while it is at rest, never under its sound. A parameter change
+// made on the audio thread inside the host's process call (host automation;
+// see ProcessCallScope) never waits for the control flag either: it is
+// recorded and applied by whoever holds the flag next, except a model change,
+// whose preparation the timer's next tick makes while the active model plays
+// on. When the host renders offline nothing waits for the timer, and the audio
+// thread may wait: see setNonRealtime.
 //
 // Once the fade to bypass has ended the models are at rest: cleared, and
 // nothing of them heard until the effect is switched on again. A change made
