@@ -220,7 +220,7 @@ int drive (const juce::StringArray& args)
     // message thread: that read-back is no edit, so it is waited for before
     // the gestures are recorded.
     {
-        HostReadBackWatch readBack (instance);
+        ProgramChangeCount readBack (instance);
         for (int waited = 0; readBack.count.load() == 0 && waited < 5000; waited += 10)
             pumpMessages (10);
     }

@@ -306,7 +306,7 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
     // Switches whose read-back is still to come, with how many read-backs the
     // host had before each: one is served once the host has read the values
     // again since, however long the plug-in and the host's message loop take.
-    HostReadBackWatch hostReads (*plugin);
+    ProgramChangeCount hostReads (*plugin);
     std::vector<std::pair<int, TimedChange>> readBacks;
     const auto serveReadBacks = [&]
     {
@@ -366,7 +366,7 @@ void HostedPlugin::playOnAfterExport (const std::vector<TimedChange>& changes)
     if (! switched)
         return;
 
-    HostReadBackWatch readBack (*plugin);
+    ProgramChangeCount readBack (*plugin);
     juce::AudioBuffer<float> silence (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()),
                                       preparedBlockSize);
     silence.clear();

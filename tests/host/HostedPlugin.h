@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../common/ProgramChangeCount.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -8,26 +10,6 @@
 
 // One VST3 plug-in loaded from a bundle path and driven the way a host drives
 // it: fixed bus layout, prepare, blocks of audio, parameters found by name.
-// How often the host has read every value again since it was made.
-class HostReadBackWatch : public juce::AudioProcessorListener
-{
-public:
-    explicit HostReadBackWatch (juce::AudioProcessor& processor) : processor_ (processor) { processor_.addListener (this); }
-    ~HostReadBackWatch() override { processor_.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.programChanged)
-            ++count;
-    }
-
-    std::atomic<int> count { 0 };
-
-private:
-    juce::AudioProcessor& processor_;
-};
-
 class HostedPlugin
 {
 public:

@@ -4,6 +4,7 @@
 // brings it first; in real time the audio thread hands program changes over.
 
 #include "PluginTestSupport.h"
+#include "../common/ProgramChangeCount.h"
 #include "../common/ThreadWaits.h"
 
 
@@ -261,25 +262,6 @@ TEST (ProcessorOffline, RenderStartedDuringARealTimeRestoreWaitsForIt)
 
 namespace
 {
-class ProgramChangeLog : public juce::AudioProcessorListener
-{
-public:
-    explicit ProgramChangeLog (juce::AudioProcessor& p) : processor_ (p) { processor_.addListener (this); }
-    ~ProgramChangeLog() override { processor_.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.programChanged)
-            ++count;
-    }
-
-    std::atomic<int> count { 0 };
-
-private:
-    juce::AudioProcessor& processor_;
-};
-
 // The audio thread's process call, in real time, with the given program
 // changes arriving in it, then a gain change in the same call, or none.
 void processCallInRealTime (VorlakeHalvendrickAudioProcessor& processor, std::initializer_list<int> programs, float gain)
@@ -326,7 +308,7 @@ TEST (ProcessorRealTime, ProgramChangesInAProcessCallAreMadeAtTheirBlock)
         VorlakeHalvendrickAudioProcessor processor;
         setUpProgram3 (processor);
         processor.prepareToPlay (48000.0, blockSize);
-        ProgramChangeLog log (processor);
+        ProgramChangeCount log (processor);
 
         processCallInRealTime (processor, c.programs, c.gain);
         EXPECT_EQ (processor.getCurrentProgram(), c.expectedProgram);
