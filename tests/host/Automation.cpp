@@ -177,10 +177,15 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
             const long switchesBefore = voluntarySwitchesOfThisThread();
             const long preemptionsBefore = involuntarySwitchesOfThisThread();
             const double cpuBefore = cpuSecondsOfThisThread();
-            const auto before = juce::Time::getHighResolutionTicks();
-            instance.processBlock (view, midi);
-            const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
             const bool counted = block > 0 || live.countFirstCall;
+            const bool marked = counted && live.enteringCall && live.leftCall;
+            const auto before = juce::Time::getHighResolutionTicks();
+            if (marked)
+                live.enteringCall();
+            instance.processBlock (view, midi);
+            if (marked)
+                live.leftCall();
+            const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
             if (counted)
             {
                 const double cpu = cpuSecondsOfThisThread() - cpuBefore;
@@ -191,8 +196,6 @@ Timing play (HostedPlugin& plugin, juce::AudioBuffer<float>& buffer, int blockSi
                     timing.callWithMostCpu = block;
                 }
                 timing.mostInvoluntarySwitches = juce::jmax (timing.mostInvoluntarySwitches, switches);
-                timing.mostSwitchesBeyondPreemption = juce::jmax (timing.mostSwitchesBeyondPreemption,
-                                                                  switches - 10 - (long) (cpu / 0.5e-3));
             }
             const long waits = counted ? voluntarySwitchesOfThisThread() - switchesBefore : 0;
             timing.waits += waits;

@@ -48,16 +48,9 @@ struct Timing
     // Process calls with at least one of those waits, and the first of them.
     int callsThatWaited = 0;
     int firstCallThatWaited = -1;
-    // The most times a single call was switched out while it could still run,
-    // and the most beyond what preemption explains. The scheduler preempts a
-    // running thread about once per slice it lets it run (0.75 ms or more),
-    // and now and then for a thread it wakes: a call is allowed 10 switches
-    // plus one per 0.5 ms of its processor time (with the host's threads on
-    // one processor busy with other work, calls of 1 ms were switched out up
-    // to 7 times). A loop that yields while it waits is switched out each time
-    // another thread can run, using next to no time of its own.
+    // The most times a single call was switched out while it could still run:
+    // preemption, on a busy machine, or a loop that yields while it waits.
     long mostInvoluntarySwitches = 0;
-    long mostSwitchesBeyondPreemption = 0;
     int calls = 0;
 };
 
@@ -82,6 +75,9 @@ struct Live
     // Runs on the message thread between turns of its loop, with the number
     // of blocks played so far.
     std::function<void (int blocksPlayed)> onMessageThread;
+    // Run on the audio thread right around each counted process call, as a
+    // checker marks the realtime context.
+    std::function<void()> enteringCall, leftCall;
 };
 
 // The automation that the check and the timing play: the gain moves at every

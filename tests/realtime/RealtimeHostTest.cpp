@@ -7,6 +7,7 @@
 // of the plug-in takes while the host plays. The host's own (JUCE's hosting
 // code locks its event lists) are not the bundle's.
 #include "../host/HostedPlugin.h"
+#include "../host/LiveSession.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,28 @@ bool isTheCallbackLock (const juce::String& report)
            && caller.contains ("JuceVST3Component::processAudio");
 }
 
+// The reports made inside the bundle, and those of them that are not the callback lock.
+struct Verdict
+{
+    int inBundle = 0;
+    juce::StringArray unsafe;
+};
+
+Verdict judge (const juce::StringArray& reports)
+{
+    Verdict verdict;
+    for (const auto& report : reports)
+    {
+        if (! isInTheBundle (report))
+            continue;
+
+        ++verdict.inBundle;
+        if (! isTheCallbackLock (report))
+            verdict.unsafe.add (report);
+    }
+    return verdict;
+}
+
 TEST (RealtimeHost, TheBundlesProcessCallNeitherAllocatesNorLocksButTheCallbackLock)
 {
     juce::String error;
@@ -172,23 +195,50 @@ TEST (RealtimeHost, TheBundlesProcessCallNeitherAllocatesNorLocksButTheCallbackL
     audio.join();
     const auto reports = captured.finish();
 
-    juce::StringArray unsafe;
-    int inBundle = 0;
-    for (const auto& report : reports)
-    {
-        if (! isInTheBundle (report))
-            continue;
-
-        ++inBundle;
-        if (! isTheCallbackLock (report))
-            unsafe.add (report);
-    }
-
-    std::cout << reports.size() << " distinct unsafe calls reported, " << inBundle << " in the bundle, " << unsafe.size()
-              << " of them other than the callback lock; " << switched << " programs picked in the host's window" << std::endl;
-    EXPECT_GT (inBundle, 0) << "the callback lock was not seen: the sanitizer did not watch the bundle";
-    EXPECT_TRUE (unsafe.isEmpty()) << unsafe.joinIntoString ("\n\n");
+    const auto verdict = judge (reports);
+    std::cout << reports.size() << " distinct unsafe calls reported, " << verdict.inBundle << " in the bundle, "
+              << verdict.unsafe.size() << " of them other than the callback lock; " << switched
+              << " programs picked in the host's window" << std::endl;
+    EXPECT_GT (verdict.inBundle, 0) << "the callback lock was not seen: the sanitizer did not watch the bundle";
+    EXPECT_TRUE (verdict.unsafe.isEmpty()) << verdict.unsafe.joinIntoString ("\n\n");
     EXPECT_EQ (nonFinite.load(), 0);
     EXPECT_GT (switched, 2);
 }
+
+// The live sessions of the host tests, each process call in the realtime
+// context: a call that waits for another thread, by a lock, a sleep or a loop
+// that yields, is reported wherever it waits, however quiet the machine.
+class RealtimeLive : public ::testing::TestWithParam<LiveSession::Case>
+{
+};
+
+TEST_P (RealtimeLive, NoProcessCallWaitsLocksOrAllocates)
+{
+    const auto& c = GetParam();
+    juce::String error;
+    std::unique_ptr<LiveSession::Result> result;
+    juce::StringArray reports;
+    {
+        CapturedReports captured;
+        result = LiveSession::play (bundle(), c, error, [] { __rtsan_realtime_enter(); }, [] { __rtsan_realtime_exit(); });
+        reports = captured.finish();
+    }
+    ASSERT_NE (result, nullptr) << error;
+
+    const auto verdict = judge (reports);
+    std::cout << c.name << ": " << reports.size() << " distinct unsafe calls reported, " << verdict.inBundle
+              << " in the bundle, " << verdict.unsafe.size() << " of them other than the callback lock; "
+              << result->edits << " edits in the host's window" << std::endl;
+    EXPECT_GT (verdict.inBundle, 0) << "the callback lock was not seen: the sanitizer did not watch the bundle";
+    EXPECT_TRUE (verdict.unsafe.isEmpty()) << verdict.unsafe.joinIntoString ("\n\n");
+    EXPECT_EQ (result->timing.calls, result->expectedCalls);
+    EXPECT_TRUE (result->finite);
+    if (c.edit != LiveSession::Edit::none)
+    {
+        EXPECT_GT (result->edits, 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Sessions, RealtimeLive, ::testing::ValuesIn (LiveSession::cases()),
+                          [] (const ::testing::TestParamInfo<LiveSession::Case>& info) { return LiveSession::testName (info.param); });
 } // namespace
