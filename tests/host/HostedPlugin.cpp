@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -208,6 +209,88 @@ private:
     std::vector<HostedPlugin::TimedChange> pending;
     bool hasRequest = false, finished = false;
 };
+
+// Watches the host's parameters for a value it reads back from the plug-in
+// and writes while automation queued for the next process call waits there or
+// is being made. The audio thread opens the window before it queues and closes
+// it once the call returns; a read-back reaches the parameter's listeners
+// right after it stores. Listeners hear only the message thread's writes.
+class QueuedAutomationWatch final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit QueuedAutomationWatch (const std::vector<HostedPlugin::TimedChange>& changes)
+    {
+        for (const auto& change : changes)
+            if (change.kind == HostedPlugin::TimedChange::Kind::automation && change.parameter != nullptr
+                && find (change.parameter) == nullptr)
+                watched.push_back (std::make_unique<Watched> (change.parameter));
+
+        for (auto& w : watched)
+            w->parameter->addListener (this);
+    }
+
+    ~QueuedAutomationWatch() override
+    {
+        for (auto& w : watched)
+            w->parameter->removeListener (this);
+    }
+
+    // Audio thread, before it queues the value.
+    void queueing (const juce::AudioProcessorParameter* parameter, float value)
+    {
+        if (auto* w = find (parameter))
+        {
+            w->value.store (value);
+            w->open.store (true);
+        }
+    }
+
+    // Audio thread, once the process call is made.
+    void callMade()
+    {
+        for (auto& w : watched)
+            w->open.store (false);
+    }
+
+    // Message thread: while the returned guard lives, the host makes its own
+    // edits and switches, which replace queued automation on purpose.
+    [[nodiscard]] juce::ScopedValueSetter<bool> hostActs() { return { acting, true }; }
+
+    int overwritten() const noexcept { return count.load(); }
+
+private:
+    struct Watched
+    {
+        explicit Watched (juce::AudioProcessorParameter* p) : parameter (p) {}
+        juce::AudioProcessorParameter* parameter;
+        std::atomic<float> value { 0.0f };
+        std::atomic<bool> open { false };
+    };
+
+    Watched* find (const juce::AudioProcessorParameter* parameter) const
+    {
+        for (auto& w : watched)
+            if (w->parameter == parameter)
+                return w.get();
+        return nullptr;
+    }
+
+    void parameterValueChanged (int index, float newValue) override
+    {
+        if (acting)
+            return;
+
+        for (auto& w : watched)
+            if (w->parameter->getParameterIndex() == index && w->open.load() && newValue != w->value.load())
+                ++count;
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    std::vector<std::unique_ptr<Watched>> watched;
+    std::atomic<int> count { 0 };
+    bool acting = false;
+};
 } // namespace
 
 void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChange> changes, double pacedSeconds,
@@ -221,9 +304,12 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
     const bool realTime = pace == Pace::realTime;
     const int checkInterval = juce::jmax (1, juce::roundToInt (rate * 0.01));
     const auto pacedLength = (juce::int64) (pacedSeconds * rate);
+    QueuedAutomationWatch watch (changes);
+    const juce::ScopeGuard counted { [&] { overwritten = watch.overwritten(); } };
 
-    const auto onMessageThread = [this] (const std::vector<TimedChange>& batch)
+    const auto onMessageThread = [this, &watch] (const std::vector<TimedChange>& batch)
     {
+        const auto acting = watch.hostActs();
         for (const auto& change : batch)
         {
             if (change.kind == TimedChange::Kind::program)
@@ -252,7 +338,10 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
                 // Off the message thread the host only queues the value: it
                 // reaches the plug-in with the next process call.
                 if (change.kind == TimedChange::Kind::automation)
+                {
+                    watch.queueing (change.parameter, change.value);
                     change.parameter->setValue (change.value);
+                }
                 else
                     batch.push_back (change);
 
@@ -274,6 +363,7 @@ void HostedPlugin::play (juce::AudioBuffer<float>& buffer, std::vector<TimedChan
                 n = juce::jmin (n, changes[next].sample - start);
 
             processBlockAt (buffer, start, n);
+            watch.callMade();
             start += n;
             sinceLastCheck += n;
 

@@ -99,6 +99,15 @@ public:
     // The real-time stretch that follows a change.
     static constexpr double pacedSecondsAfterChange = 1.0;
 
+    // How often, in the last play, the host wrote a value it read back from
+    // the plug-in over automation it had queued for its next process call,
+    // before that call returned. JUCE's hosting does that when the plug-in
+    // asks it to read its values again in that window: the read-back stores
+    // into the very slot the call reads (the call then brings the value read
+    // back), or, once the call has read it, leaves the host showing the value
+    // the plug-in held before the call.
+    int queuedAutomationOverwritten() const noexcept { return overwritten; }
+
 private:
     void processBlockAt (juce::AudioBuffer<float>& buffer, int start, int numSamples);
     void playOnAfterExport (const std::vector<TimedChange>& changes);
@@ -110,6 +119,7 @@ private:
     int preparedBlockSize = 0;
     bool prepared = false;
     Pace pace = Pace::realTime;
+    int overwritten = 0;
 };
 
 // A sine at 110 Hz with white noise, loud enough to drive a distortion hard;
