@@ -277,10 +277,10 @@ TEST (HostToolOffline, FactorChangeIsSilentForAtMostTheRestOfABlock)
     }
 }
 
-// Model, factor, switch and knob automation, three times over, mostly at 8x
-// so that the render takes several of the plug-in's timer periods: two
-// offline renders on an audio thread and one on the message thread give the
-// same file.
+// Model, factor, switch, knob and program automation (to a program at another
+// factor), three times over, mostly at 8x so that the render takes several of
+// the plug-in's timer periods: two offline renders on an audio thread and one
+// on the message thread give the same file.
 TEST (HostToolOffline, RendersAreTheSameEveryTime)
 {
     ScratchFolder scratch;
@@ -291,7 +291,7 @@ TEST (HostToolOffline, RendersAreTheSameEveryTime)
         { 0.7, "gain=0.3" },        { 1.0, "type=1" },     { 1.5, "oversampling=0.666667" }, { 2.2, "high=0.9" },
         { 2.5, "onBypass=0" },      { 2.6, "type=0.5" },   { 3.0, "onBypass=1" },            { 3.4, "oversampling=1" },
         { 3.45, "type=0" },         { 4.0, "onBypass=0" }, { 4.05, "oversampling=0.333333" }, { 4.5, "onBypass=1" },
-        { 5.0, "oversampling=1" },  { 5.5, "level=0.8" },
+        { 5.0, "oversampling=1" },  { 5.5, "level=0.8" },  { 5.75, "Program=0.2727273" },
     };
     juce::StringArray automation { "--param", "type=0", "--param", "oversampling=1" };
     for (double offset = 0.0; offset < length - 6.0; offset += 6.0)
